@@ -1,0 +1,32 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# wf_library(NAME DIR [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+# A static library from every .cpp below DIR. A folder with no sources yet
+# builds an interface library, so dependants link it unchanged later.
+function(wf_library name dir)
+	cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+	file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+	if(sources)
+		add_library(${name} STATIC ${sources})
+		target_include_directories(${name} PUBLIC ${dir})
+		target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+	else()
+		add_library(${name} INTERFACE)
+		target_include_directories(${name} INTERFACE ${dir})
+		target_link_libraries(${name} INTERFACE ${ARG_PUBLIC_DEPS})
+	endif()
+endfunction()
+
+# wf_test(NAME LABEL SOURCES ... LIBS ...)
+# One GoogleTest executable; each test case becomes a CTest test with LABEL.
+function(wf_test name label)
+	cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+	add_executable(${name} ${ARG_SOURCES})
+	target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+	if(NOT ARG_TIMEOUT)
+		set(ARG_TIMEOUT 120)
+	endif()
+	gtest_discover_tests(${name}
+		DISCOVERY_MODE PRE_TEST
+		PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENV}")
+endfunction()
