@@ -30,3 +30,12 @@ function(wf_test name label)
 		DISCOVERY_MODE PRE_TEST
 		PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENV}")
 endfunction()
+
+# wf_fuzzer(NAME SOURCES ... LIBS ...)
+# A libFuzzer target (fuzz preset only): the sources define LLVMFuzzerTestOneInput.
+function(wf_fuzzer name)
+	cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+	add_executable(${name} ${ARG_SOURCES})
+	target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+	target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+endfunction()
