@@ -1,0 +1,347 @@
+#include "NetConnection.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <ctime>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+namespace {
+
+std::atomic<int> gConnectTimeoutMs{NetConnection::kDefaultConnectTimeoutMs};
+std::atomic<int> gIoTimeoutMs{NetConnection::kDefaultIoTimeoutMs};
+
+// How often a wait looks at the stop flag.
+constexpr int kStopPollMs = 100;
+
+using Clock = std::chrono::steady_clock;
+
+int RemainingMs(Clock::time_point deadline)
+{
+	auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+	return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// A write to a peer that has closed raises SIGPIPE, which would end the process. OpenSSL
+// writes through write(), where MSG_NOSIGNAL cannot be passed, so the signal is blocked on
+// this thread for the write and a SIGPIPE the write caused is consumed before unblocking.
+class SigpipeGuard
+{
+public:
+	SigpipeGuard()
+	{
+		sigset_t pending;
+		sigemptyset(&pending);
+		sigpending(&pending);
+		fWasPending = sigismember(&pending, SIGPIPE) == 1;
+		sigset_t block;
+		sigemptyset(&block);
+		sigaddset(&block, SIGPIPE);
+		pthread_sigmask(SIG_BLOCK, &block, &fOldMask);
+	}
+
+	~SigpipeGuard()
+	{
+		if (!fWasPending) {
+			sigset_t pending;
+			sigemptyset(&pending);
+			sigpending(&pending);
+			if (sigismember(&pending, SIGPIPE) == 1) {
+				sigset_t only;
+				sigemptyset(&only);
+				sigaddset(&only, SIGPIPE);
+				struct timespec zero = {0, 0};
+				while (sigtimedwait(&only, nullptr, &zero) < 0 && errno == EINTR) {
+				}
+			}
+		}
+		pthread_sigmask(SIG_SETMASK, &fOldMask, nullptr);
+	}
+
+private:
+	sigset_t fOldMask;
+	bool fWasPending;
+};
+
+bool IsIpLiteral(const std::string& host)
+{
+	unsigned char buffer[sizeof(struct in6_addr)];
+	return inet_pton(AF_INET, host.c_str(), buffer) == 1 ||
+	       inet_pton(AF_INET6, host.c_str(), buffer) == 1;
+}
+
+} // namespace
+
+NetConnection::NetConnection()
+    : fSocket(-1), fContext(nullptr), fSsl(nullptr), fStop(nullptr),
+      fConnectTimeoutMs(kDefaultConnectTimeoutMs), fIoTimeoutMs(kDefaultIoTimeoutMs)
+{
+}
+
+NetConnection::~NetConnection()
+{
+	Close();
+}
+
+void NetConnection::SetDefaultTimeouts(int connectMs, int ioMs)
+{
+	gConnectTimeoutMs = connectMs > 0 ? connectMs : kDefaultConnectTimeoutMs;
+	gIoTimeoutMs = ioMs > 0 ? ioMs : kDefaultIoTimeoutMs;
+}
+
+int NetConnection::ConnectTimeoutMs()
+{
+	return gConnectTimeoutMs;
+}
+
+int NetConnection::IoTimeoutMs()
+{
+	return gIoTimeoutMs;
+}
+
+bool NetConnection::Open(const std::string& host, uint16_t port, bool tls,
+                         const std::atomic<bool>* stop)
+{
+	Close();
+	fStop = stop;
+	fConnectTimeoutMs = gConnectTimeoutMs;
+	fIoTimeoutMs = gIoTimeoutMs;
+	if (host.empty() || !_Connect(host, port)) {
+		Close();
+		return false;
+	}
+	if (tls && !_Handshake(host)) {
+		Close();
+		return false;
+	}
+	return true;
+}
+
+bool NetConnection::_Stopped() const
+{
+	return fStop != nullptr && fStop->load();
+}
+
+NetConnection::WaitResult NetConnection::_Wait(short events, int timeoutMs)
+{
+	Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+	for (;;) {
+		if (_Stopped())
+			return kStopped;
+		int left = RemainingMs(deadline);
+		if (left == 0)
+			return kTimedOut;
+		struct pollfd entry = {fSocket, events, 0};
+		int result = poll(&entry, 1, left < kStopPollMs ? left : kStopPollMs);
+		if (result > 0)
+			return kReady;
+		if (result < 0 && errno != EINTR)
+			return kFailed;
+	}
+}
+
+bool NetConnection::_Connect(const std::string& host, uint16_t port)
+{
+	struct addrinfo hints = {};
+	hints.ai_family = AF_UNSPEC;
+	hints.ai_socktype = SOCK_STREAM;
+	struct addrinfo* list = nullptr;
+	std::string service = std::to_string(port);
+	if (getaddrinfo(host.c_str(), service.c_str(), &hints, &list) != 0 || list == nullptr)
+		return false;
+
+	for (struct addrinfo* entry = list; entry != nullptr; entry = entry->ai_next) {
+		if (_Stopped())
+			break;
+		fSocket = socket(entry->ai_family, entry->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+		                 entry->ai_protocol);
+		if (fSocket < 0)
+			continue;
+		bool connected = connect(fSocket, entry->ai_addr, entry->ai_addrlen) == 0;
+		if (!connected && errno == EINPROGRESS && _Wait(POLLOUT, fConnectTimeoutMs) == kReady) {
+			int error = 0;
+			socklen_t length = sizeof(error);
+			connected =
+			    getsockopt(fSocket, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+		}
+		if (connected)
+			break;
+		close(fSocket);
+		fSocket = -1;
+	}
+	freeaddrinfo(list);
+	return fSocket >= 0;
+}
+
+bool NetConnection::_Handshake(const std::string& host)
+{
+	fContext = SSL_CTX_new(TLS_client_method());
+	if (fContext == nullptr)
+		return false;
+	if (SSL_CTX_set_default_verify_paths(fContext) != 1)
+		return false;
+	SSL_CTX_set_verify(fContext, SSL_VERIFY_PEER, nullptr);
+	// Peers that close without a close notification are common for "Connection: close"
+	// replies; HTTP framing, not TLS, tells a cut-off reply.
+	SSL_CTX_set_options(fContext, SSL_OP_IGNORE_UNEXPECTED_EOF);
+
+	fSsl = SSL_new(fContext);
+	if (fSsl == nullptr || SSL_set_fd(fSsl, fSocket) != 1)
+		return false;
+	if (IsIpLiteral(host)) {
+		// Server name indication carries host names only; an address is checked as such.
+		if (X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(fSsl), host.c_str()) != 1)
+			return false;
+	} else {
+		if (SSL_set_tlsext_host_name(fSsl, host.c_str()) != 1 ||
+		    SSL_set1_host(fSsl, host.c_str()) != 1)
+			return false;
+	}
+
+	for (;;) {
+		ERR_clear_error();
+		int result;
+		{
+			SigpipeGuard guard;
+			result = SSL_connect(fSsl);
+		}
+		if (result == 1)
+			break;
+		int error = SSL_get_error(fSsl, result);
+		short events;
+		if (error == SSL_ERROR_WANT_READ)
+			events = POLLIN;
+		else if (error == SSL_ERROR_WANT_WRITE)
+			events = POLLOUT;
+		else
+			return false;
+		if (_Wait(events, fIoTimeoutMs) != kReady)
+			return false;
+	}
+
+	X509* peer = SSL_get0_peer_certificate(fSsl);
+	return peer != nullptr && SSL_get_verify_result(fSsl) == X509_V_OK;
+}
+
+bool NetConnection::WriteAll(const void* data, size_t size)
+{
+	if (fSocket < 0)
+		return false;
+	const char* cursor = static_cast<const char*>(data);
+	while (size > 0) {
+		if (_Stopped())
+			return false;
+		int chunk = size > INT_MAX ? INT_MAX : static_cast<int>(size);
+		short events = POLLOUT;
+		if (fSsl != nullptr) {
+			ERR_clear_error();
+			int written;
+			{
+				SigpipeGuard guard;
+				written = SSL_write(fSsl, cursor, chunk);
+			}
+			if (written > 0) {
+				cursor += written;
+				size -= written;
+				continue;
+			}
+			int error = SSL_get_error(fSsl, written);
+			if (error == SSL_ERROR_WANT_READ)
+				events = POLLIN;
+			else if (error != SSL_ERROR_WANT_WRITE)
+				return false;
+		} else {
+			ssize_t written = send(fSocket, cursor, chunk, MSG_NOSIGNAL);
+			if (written > 0) {
+				cursor += written;
+				size -= written;
+				continue;
+			}
+			if (written < 0 && errno == EINTR)
+				continue;
+			if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+				return false;
+		}
+		if (_Wait(events, fIoTimeoutMs) != kReady)
+			return false;
+	}
+	return true;
+}
+
+ssize_t NetConnection::Read(void* buffer, size_t size)
+{
+	if (fSocket < 0)
+		return -1;
+	if (size == 0)
+		return 0;
+	int chunk = size > INT_MAX ? INT_MAX : static_cast<int>(size);
+	Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(fIoTimeoutMs);
+	for (;;) {
+		if (_Stopped())
+			return -1;
+		short events = POLLIN;
+		if (fSsl != nullptr) {
+			ERR_clear_error();
+			int result;
+			{
+				// A read may answer a renegotiation or key update with a write.
+				SigpipeGuard guard;
+				result = SSL_read(fSsl, buffer, chunk);
+			}
+			if (result > 0)
+				return result;
+			int error = SSL_get_error(fSsl, result);
+			if (error == SSL_ERROR_ZERO_RETURN)
+				return 0;
+			if (error == SSL_ERROR_WANT_WRITE)
+				events = POLLOUT;
+			else if (error != SSL_ERROR_WANT_READ)
+				return -1;
+		} else {
+			ssize_t result = recv(fSocket, buffer, chunk, 0);
+			if (result >= 0)
+				return result;
+			if (errno == EINTR)
+				continue;
+			if (errno != EAGAIN && errno != EWOULDBLOCK)
+				return -1;
+		}
+		int left = RemainingMs(deadline);
+		if (left == 0 || _Wait(events, left) != kReady)
+			return -1;
+	}
+}
+
+void NetConnection::Close()
+{
+	if (fSsl != nullptr) {
+		if (fSocket >= 0 && SSL_is_init_finished(fSsl)) {
+			ERR_clear_error();
+			SigpipeGuard guard;
+			SSL_shutdown(fSsl);
+		}
+		SSL_free(fSsl);
+		fSsl = nullptr;
+	}
+	if (fSocket >= 0) {
+		close(fSocket);
+		fSocket = -1;
+	}
+	if (fContext != nullptr) {
+		SSL_CTX_free(fContext);
+		fContext = nullptr;
+	}
+	ERR_clear_error();
+	fStop = nullptr;
+}

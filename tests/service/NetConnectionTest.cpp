@@ -1,0 +1,173 @@
+#include "NetConnection.h"
+#include "TestTlsServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class NetConnectionTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		fCaPath = ::testing::TempDir() + "netconn-ca-" + std::to_string(getpid()) + ".pem";
+		setenv("SSL_CERT_FILE", fCaPath.c_str(), 1);
+		NetConnection::SetDefaultTimeouts(5000, 5000);
+	}
+
+	void TearDown() override
+	{
+		NetConnection::SetDefaultTimeouts(0, 0);
+		unlink(fCaPath.c_str());
+	}
+
+	std::string fCaPath;
+};
+
+void Echo(TestTlsServer& server)
+{
+	std::string request = server.Receive();
+	server.Send("got " + request);
+}
+
+TEST_F(NetConnectionTest, ExchangesOverVerifiedTlsAndPlainTcp)
+{
+	for (bool tls : {true, false}) {
+		SCOPED_TRACE(tls ? "tls" : "plain");
+		TestTlsServer::Options options;
+		options.tls = tls;
+		TestTlsServer server(options, Echo);
+		ASSERT_TRUE(server.Start(fCaPath));
+
+		NetConnection connection;
+		ASSERT_TRUE(connection.Open("localhost", server.Port(), tls));
+		ASSERT_TRUE(connection.WriteAll(std::string("hello\r\n\r\n")));
+		std::string reply;
+		char buffer[3]; // smaller than the reply, so Read is called several times
+		ssize_t n;
+		while ((n = connection.Read(buffer, sizeof(buffer))) > 0)
+			reply.append(buffer, n);
+		EXPECT_EQ(n, 0);
+		EXPECT_EQ(reply, "got hello\r\n\r\n");
+		connection.Close();
+		EXPECT_FALSE(connection.IsOpen());
+		EXPECT_LT(connection.Read(buffer, sizeof(buffer)), 0);
+	}
+}
+
+TEST_F(NetConnectionTest, RefusesPeersThatFailVerification)
+{
+	struct Case
+	{
+		const char* name;
+		TestTlsServer::Options options;
+		const char* connectTo;
+	} cases[] = {
+	    {"untrusted issuer", {true, "localhost", false, true}, "localhost"},
+	    {"other host name", {true, "elsewhere.test", false, false}, "localhost"},
+	    {"expired", {true, "localhost", true, false}, "localhost"},
+	    {"address not named", {true, "localhost", false, false}, "127.0.0.1"},
+	    {"no TLS at all", {false, "localhost", false, false}, "localhost"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		bool handled = false;
+		TestTlsServer server(c.options, [&](TestTlsServer& s) {
+			s.Receive();
+			handled = true;
+		});
+		ASSERT_TRUE(server.Start(fCaPath));
+		NetConnection connection;
+		EXPECT_FALSE(connection.Open(c.connectTo, server.Port(), true));
+		EXPECT_FALSE(connection.IsOpen());
+		server.Stop();
+		if (c.options.tls) {
+			EXPECT_FALSE(handled);
+		}
+	}
+}
+
+TEST_F(NetConnectionTest, FailsWithoutAPeer)
+{
+	TestTlsServer server({}, Echo);
+	ASSERT_TRUE(server.Start(fCaPath));
+	uint16_t port = server.Port();
+	server.Stop(); // nothing listens there any more
+
+	NetConnection connection;
+	EXPECT_FALSE(connection.Open("localhost", port, false));
+	EXPECT_FALSE(connection.Open("", port, false));
+	EXPECT_FALSE(connection.Open("no-such-host.invalid", 443, true));
+	EXPECT_FALSE(connection.WriteAll(std::string("x")));
+}
+
+TEST_F(NetConnectionTest, StalledPeerFailsWithinTheLimit)
+{
+	NetConnection::SetDefaultTimeouts(5000, 300);
+	TestTlsServer server({}, [](TestTlsServer& s) {
+		s.Receive();
+		while (!s.Stopping())
+			std::this_thread::sleep_for(10ms);
+	});
+	ASSERT_TRUE(server.Start(fCaPath));
+	NetConnection connection;
+	ASSERT_TRUE(connection.Open("localhost", server.Port(), true));
+	ASSERT_TRUE(connection.WriteAll(std::string("hello\r\n\r\n")));
+	char buffer[16];
+	auto start = std::chrono::steady_clock::now();
+	EXPECT_LT(connection.Read(buffer, sizeof(buffer)), 0);
+	EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+}
+
+TEST_F(NetConnectionTest, StopFlagEndsAWait)
+{
+	NetConnection::SetDefaultTimeouts(0, 0); // the 30 s limit must not be what ends it
+	TestTlsServer server({}, [](TestTlsServer& s) {
+		while (!s.Stopping())
+			std::this_thread::sleep_for(10ms);
+	});
+	ASSERT_TRUE(server.Start(fCaPath));
+	std::atomic<bool> stop{false};
+	NetConnection connection;
+	ASSERT_TRUE(connection.Open("localhost", server.Port(), true, &stop));
+	std::thread stopper([&] {
+		std::this_thread::sleep_for(200ms);
+		stop = true;
+	});
+	char buffer[16];
+	auto start = std::chrono::steady_clock::now();
+	EXPECT_LT(connection.Read(buffer, sizeof(buffer)), 0);
+	EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+	stopper.join();
+	EXPECT_FALSE(connection.WriteAll(std::string("late")));
+}
+
+TEST_F(NetConnectionTest, WritingToAClosedPeerFailsWithoutSignal)
+{
+	for (bool tls : {true, false}) {
+		SCOPED_TRACE(tls ? "tls" : "plain");
+		TestTlsServer::Options options;
+		options.tls = tls;
+		std::atomic<bool> closed{false};
+		TestTlsServer server(options, [&](TestTlsServer&) { closed = true; });
+		ASSERT_TRUE(server.Start(fCaPath));
+		NetConnection connection;
+		ASSERT_TRUE(connection.Open("localhost", server.Port(), tls));
+		while (!closed)
+			std::this_thread::sleep_for(5ms);
+		std::string block(64 * 1024, 'x');
+		bool failed = false;
+		for (int i = 0; i < 200 && !failed; i++)
+			failed = !connection.WriteAll(block);
+		EXPECT_TRUE(failed);
+	}
+}
+
+} // namespace
