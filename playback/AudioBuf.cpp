@@ -1,0 +1,114 @@
+#include "AudioBuf.h"
+
+#include <algorithm>
+#include <cstring>
+
+AudioBuf gAudio;
+std::atomic<int32_t> gBalance{0};
+
+void AudioBuf::Fill(void* buffer, size_t size, int32_t balance)
+{
+	if (!active) {
+		memset(buffer, 0, size);
+		return;
+	}
+	int16_t* out = static_cast<int16_t*>(buffer);
+	size_t count = size / sizeof(int16_t);
+	if (size % sizeof(int16_t) != 0)
+		static_cast<uint8_t*>(buffer)[size - 1] = 0;
+
+	std::lock_guard<std::mutex> guard(lock);
+	uint64_t length = pcm.size();
+	uint64_t position = std::min(readPos, length);
+	size_t copied = static_cast<size_t>(std::min<uint64_t>(count, length - position));
+	if (copied > 0)
+		memcpy(out, pcm.data() + position, copied * sizeof(int16_t));
+	memset(out + copied, 0, (count - copied) * sizeof(int16_t));
+	readPos = position + copied;
+	if (readPos >= length)
+		finished = true;
+
+	if (balance == 0 || channels != 2)
+		return;
+	// Values beyond +-100 are not clamped by the window; the factor is, so that a
+	// product never leaves the 16-bit range.
+	float b = std::clamp(balance / 100.0f, -1.0f, 1.0f);
+	float left = b > 0 ? 1.0f - b : 1.0f;
+	float right = b < 0 ? 1.0f + b : 1.0f;
+	size_t frames = size / 4;
+	for (size_t i = 0; i < frames; i++) {
+		out[2 * i] = static_cast<int16_t>(out[2 * i] * left);
+		out[2 * i + 1] = static_cast<int16_t>(out[2 * i + 1] * right);
+	}
+}
+
+void AudioBuf::Snapshot(float* out, int count)
+{
+	if (out == nullptr || count <= 0)
+		return;
+	if (!active) {
+		std::fill(out, out + count, 0.0f);
+		return;
+	}
+	std::lock_guard<std::mutex> guard(lock);
+	uint64_t c = channels > 0 ? channels : 1;
+	uint64_t played = readPos / c;
+	uint64_t total = pcm.size() / c;
+	uint64_t start = static_cast<uint64_t>(count) < played ? played - count : 0;
+	float scale = 1.0f / (c * 32768.0f);
+	for (int i = 0; i < count; i++) {
+		uint64_t frame = start + i;
+		if (frame >= total) {
+			out[i] = 0.0f;
+			continue;
+		}
+		int32_t sum = 0;
+		for (uint64_t k = 0; k < c; k++)
+			sum += pcm[frame * c + k];
+		out[i] = sum * scale;
+	}
+}
+
+void AudioBuf::Publish(std::vector<int16_t>&& samples, int32_t sampleRate, int32_t channelCount)
+{
+	std::vector<int16_t> old;
+	{
+		std::lock_guard<std::mutex> guard(lock);
+		old.swap(pcm);
+		pcm.swap(samples);
+		readPos = 0;
+		finished = false;
+		rate = sampleRate;
+		channels = channelCount;
+	}
+	active = true;
+}
+
+void AudioBuf::Seek(int64_t seconds)
+{
+	std::lock_guard<std::mutex> guard(lock);
+	uint64_t length = pcm.size();
+	uint64_t c = channels > 0 ? channels : 1;
+	uint64_t position = length;
+	if (seconds <= 0) {
+		position = 0;
+	} else {
+		// Past the end (or so far that the product overflows) lands at the end.
+		uint64_t perSecond = static_cast<uint64_t>(rate > 0 ? rate : 0) * c;
+		uint64_t s = static_cast<uint64_t>(seconds);
+		if (perSecond == 0 || s <= length / perSecond)
+			position = std::min(s * perSecond, length);
+	}
+	readPos = position;
+	finished = false;
+}
+
+void FillAudio(void* cookie, void* buffer, size_t size, const media_raw_audio_format& format)
+{
+	gAudio.Fill(buffer, size, gBalance);
+}
+
+void VisAudioSnapshot(float* out, int count)
+{
+	gAudio.Snapshot(out, count);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// The decoded PCM of the current track, shared by the decode worker (publishing), the sound
+// player's real-time callback (FillAudio), the visualiser (VisAudioSnapshot) and the main
+// window (seek, restart, stop).
+//
+// `lock` guards pcm, readPos, rate and channels; every reader and writer of those takes it
+// and holds it only for copies and small updates. `active` and `finished` are atomics used
+// without the lock: with `active` false the readers output silence without locking.
+// Fill() and Snapshot() allocate nothing and make no system call besides the mutex.
+// gAudio is the process's one instance; gBalance runs from -100 (left only) through 0 to
+// +100 (right only).
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+struct media_raw_audio_format;
+
+struct AudioBuf
+{
+	std::vector<int16_t> pcm; // interleaved by channel
+	uint64_t readPos = 0;     // index in pcm of the next value to play
+	std::atomic<bool> active{false};
+	std::atomic<bool> finished{false};
+	int32_t rate = 44100;
+	int32_t channels = 2;
+	std::mutex lock;
+
+	// Writes size bytes of signed 16-bit samples from readPos on (zeros past the end),
+	// then applies `balance` to stereo PCM.
+	void Fill(void* buffer, size_t size, int32_t balance);
+	// The mono mix of the `count` frames just before readPos, oldest first (the first
+	// count frames while fewer have been played); frames past the end read as 0.
+	void Snapshot(float* out, int count);
+
+	// Replaces the PCM (the old samples are freed outside the lock), rewinds, then marks
+	// the buffer active.
+	void Publish(std::vector<int16_t>&& samples, int32_t sampleRate, int32_t channelCount);
+	// Moves readPos to whole second `seconds`, capped at the end; clears finished.
+	void Seek(int64_t seconds);
+	void Restart() { Seek(0); }
+};
+
+extern AudioBuf gAudio;
+extern std::atomic<int32_t> gBalance;
+
+// The sound player's buffer callback: gAudio.Fill with gBalance. The format is not
+// consulted; the player was created with the format of gAudio's PCM.
+void FillAudio(void* cookie, void* buffer, size_t size, const media_raw_audio_format& format);
+void VisAudioSnapshot(float* out, int count);

@@ -1,0 +1,46 @@
+#pragma once
+
+// Turning a downloaded MP3 file into the PCM of gAudio: the decode worker's steps after
+// the download, as free functions over bytes so that they run without a window or a
+// network. Each writes the worker's "[DEBUG] " lines to standard error.
+//
+// `allowed` is the main window's decode-allowed flag; it is read (sequentially consistent)
+// before decoding, before every frame and before publishing. Once it reads false the
+// functions stop, publish nothing and report kAbandoned. Everything runs on the calling
+// thread; only publishing touches shared state, under the AudioBuf's lock.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct AudioBuf;
+
+struct DecodedPcm
+{
+	std::vector<int16_t> samples; // interleaved as the frames deliver them
+	int32_t rate = 44100;         // of the last frame that produced samples
+	int32_t channels = 2;
+};
+
+enum class DecodeOutcome
+{
+	kPublished, // new PCM is in the AudioBuf: post Dcod
+	kSkipped,   // nothing playable: post Next
+	kAbandoned, // told to stop: post nothing
+};
+
+// Where decoding starts: past an ID3v2 tag whose size fits the data, then at the first
+// frame sync (0xFF followed by 0xE0 or above) from there on.
+size_t FindAudioStart(const uint8_t* data, size_t size);
+
+// Decodes frame by frame from `start`, stepping over undecodable bytes one at a time up to
+// 1000 in a row. Prints the "Decoded" line. Returns false when told to stop.
+bool DecodeFrames(const uint8_t* data, size_t size, size_t start, const std::atomic<bool>& allowed,
+                  DecodedPcm& out);
+
+// The whole path from a finished download to published PCM: the download's diagnostic
+// lines, the tag and sync scan, decoding, and publishing into `audio`. An empty download
+// is skipped like an undecodable one.
+DecodeOutcome DecodeDownload(std::vector<uint8_t>&& mp3, const std::atomic<bool>& allowed,
+                             AudioBuf& audio);
