@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "Fetch.h"
+#include "NetConnection.h"
+#include "TestHttpServer.h"
+
+namespace {
+
+using Reply = TestHttpServer::Reply;
+
+std::string Text(const std::vector<uint8_t>& bytes)
+{
+	return std::string(bytes.begin(), bytes.end());
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+	size_t count = 0;
+	for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+		count++;
+	return count;
+}
+
+TEST(Fetch, UrlsWithoutAKnownSchemeFailWithoutNetwork)
+{
+	TestHttpServer server([](const std::string&) { return Reply{"HTTP/1.1 200 OK\r\n\r\nx"}; });
+	std::string port = std::to_string(server.Port());
+	for (std::string url : {"HTTP://127.0.0.1:" + port + "/", "ftp://127.0.0.1:" + port + "/",
+	                        "127.0.0.1:" + port + "/", std::string()}) {
+		SCOPED_TRACE(url);
+		testing::internal::CaptureStderr();
+		EXPECT_TRUE(Fetch(url).empty());
+		EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+	}
+	EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST(Fetch, SendsTheFixedRequest)
+{
+	TestHttpServer server([](const std::string&) { return Reply{"HTTP/1.1 200 OK\r\n\r\nok"}; });
+	std::string port = std::to_string(server.Port());
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(Text(Fetch("http://127.0.0.1:" + port)), "ok");
+	EXPECT_EQ(Text(Fetch("http://127.0.0.1:" + port + "/a/b.mp3?x=1&y=/z")), "ok");
+	testing::internal::GetCapturedStderr();
+	std::vector<std::string> requests = server.Requests();
+	ASSERT_EQ(requests.size(), 2u);
+	const char* kRest = " HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: Wrenfold/1.0\r\n"
+	                    "Accept-Encoding: identity\r\nConnection: close\r\n\r\n";
+	EXPECT_EQ(requests[0], std::string("GET /") + kRest);
+	EXPECT_EQ(requests[1], std::string("GET /a/b.mp3?x=1&y=/z") + kRest);
+}
+
+TEST(Fetch, Replies)
+{
+	std::string big(100000, 'm');
+	TestHttpServer server([&](const std::string& path) -> Reply {
+		if (path == "/404")
+			return {"HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\nnope"};
+		if (path == "/chunked")
+			return {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+			        "4\r\nabcd\r\n5\r\nefghi\r\n0\r\n\r\n"};
+		if (path == "/cut")
+			return {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly part"};
+		if (path == "/big")
+			return {"HTTP/1.1 200 OK\r\n\r\n" + big};
+		if (path == "/headers-only")
+			return {"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n"};
+		if (path == "/nothing")
+			return {""};
+		if (path == "/relative")
+			return {"HTTP/1.1 302 Found\r\nLocation: /big\r\n\r\n"};
+		if (path == "/moved-nowhere")
+			return {"HTTP/1.1 301 Moved\r\n\r\nstay"};
+		return {"HTTP/1.1 500 Oops\r\n\r\n"};
+	});
+	struct Case
+	{
+		const char* path;
+		std::string body;
+		std::string dump; // the start of the diagnostic line
+	} cases[] = {
+	    {"/404", "nope", "[DEBUG] raw[0.."},
+	    {"/chunked", "abcdefghi", "[DEBUG] raw[0.."},
+	    {"/cut", "only part", "[DEBUG] raw[0.."},
+	    {"/big", big, "[DEBUG] raw[0..256]: HTTP/1.1 200 OK\\x0d\\x0a"},
+	    {"/headers-only", "", "[DEBUG] raw[0.."},
+	    {"/nothing", "", "[DEBUG] raw[0..0]: \n"},
+	    {"/relative", "", "[DEBUG] raw[0.."},
+	    {"/moved-nowhere", "stay", "[DEBUG] raw[0.."},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.path);
+		testing::internal::CaptureStderr();
+		EXPECT_EQ(Text(Fetch(server.Url(c.path))), c.body);
+		std::string printed = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(printed.substr(0, c.dump.size()), c.dump);
+		EXPECT_EQ(Count(printed, "[DEBUG] raw[0.."), 1u);
+	}
+}
+
+TEST(Fetch, FollowsRedirectsUpToTen)
+{
+	TestHttpServer* self = nullptr;
+	TestHttpServer server([&](const std::string& path) -> Reply {
+		// "/hop/N" redirects to "/hop/N-1"; "/hop/0" has the body.
+		int left = std::stoi(path.substr(5));
+		if (left == 0)
+			return {"HTTP/1.1 200 OK\r\n\r\narrived"};
+		return {"HTTP/1.1 302 Found\r\nLocation: " + self->Url("/hop/" + std::to_string(left - 1)) +
+		        "\r\n\r\n"};
+	});
+	self = &server;
+	struct Case
+	{
+		int redirects;
+		std::string body;
+		size_t exchanges;
+	} cases[] = {
+	    {1, "arrived", 2},
+	    {10, "arrived", 11},
+	    {11, "", 11},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.redirects);
+		testing::internal::CaptureStderr();
+		EXPECT_EQ(Text(Fetch(server.Url("/hop/" + std::to_string(c.redirects)))), c.body);
+		std::string printed = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(Count(printed, "[DEBUG] raw[0.."), c.exchanges);
+	}
+}
+
+TEST(Fetch, NothingListeningFails)
+{
+	uint16_t port;
+	{
+		TestHttpServer gone([](const std::string&) { return Reply{}; });
+		port = gone.Port();
+	}
+	EXPECT_TRUE(Fetch("http://127.0.0.1:" + std::to_string(port) + "/").empty());
+	EXPECT_TRUE(Fetch("http://127.0.0.1:notaport/").empty());
+	EXPECT_TRUE(Fetch("http://127.0.0.1:0/").empty());
+}
+
+class FetchStall : public testing::Test
+{
+protected:
+	void TearDown() override
+	{
+		NetConnection::SetDefaultTimeouts(NetConnection::kDefaultConnectTimeoutMs,
+		                                  NetConnection::kDefaultIoTimeoutMs);
+	}
+};
+
+// A server that sends its headers and then nothing: the stop flag ends the download
+// promptly, and without it the idle limit does.
+TEST_F(FetchStall, StopFlagAbandonsTheDownload)
+{
+	TestHttpServer server([](const std::string&) {
+		return Reply{"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\npartial", true};
+	});
+	std::atomic<bool> stop{false};
+	auto started = std::chrono::steady_clock::now();
+	std::thread stopper([&] {
+		while (server.Requests().empty())
+			std::this_thread::yield();
+		stop = true;
+	});
+	std::vector<uint8_t> body = Fetch(server.Url("/stall"), &stop);
+	stopper.join();
+	EXPECT_TRUE(body.empty());
+	// Far below the 30 s idle limit: the flag, not the limit, ended it.
+	EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+}
+
+TEST_F(FetchStall, IdleLimitFailsTheDownload)
+{
+	NetConnection::SetDefaultTimeouts(2000, 300);
+	TestHttpServer server([](const std::string&) {
+		return Reply{"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\npartial", true};
+	});
+	testing::internal::CaptureStderr();
+	EXPECT_TRUE(Fetch(server.Url("/stall")).empty());
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+} // namespace
