@@ -85,7 +85,8 @@ bool IsIpLiteral(const std::string& host)
 
 NetConnection::NetConnection()
     : fSocket(-1), fContext(nullptr), fSsl(nullptr), fStop(nullptr),
-      fConnectTimeoutMs(kDefaultConnectTimeoutMs), fIoTimeoutMs(kDefaultIoTimeoutMs)
+      fConnectTimeoutMs(kDefaultConnectTimeoutMs), fIoTimeoutMs(kDefaultIoTimeoutMs),
+      fTimedOut(false)
 {
 }
 
@@ -114,6 +115,7 @@ bool NetConnection::Open(const std::string& host, uint16_t port, bool tls,
                          const std::atomic<bool>* stop)
 {
 	Close();
+	fTimedOut = false;
 	fStop = stop;
 	fConnectTimeoutMs = gConnectTimeoutMs;
 	fIoTimeoutMs = gIoTimeoutMs;
@@ -238,10 +240,13 @@ bool NetConnection::WriteAll(const void* data, size_t size)
 {
 	if (fSocket < 0)
 		return false;
+	fTimedOut = false;
 	const char* cursor = static_cast<const char*>(data);
 	while (size > 0) {
-		if (_Stopped())
+		if (_Stopped()) {
+			fTimedOut = true;
 			return false;
+		}
 		int chunk = size > INT_MAX ? INT_MAX : static_cast<int>(size);
 		short events = POLLOUT;
 		if (fSsl != nullptr) {
@@ -273,8 +278,11 @@ bool NetConnection::WriteAll(const void* data, size_t size)
 			if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
 				return false;
 		}
-		if (_Wait(events, fIoTimeoutMs) != kReady)
+		WaitResult waited = _Wait(events, fIoTimeoutMs);
+		if (waited != kReady) {
+			fTimedOut = waited != kFailed;
 			return false;
+		}
 	}
 	return true;
 }
@@ -286,10 +294,13 @@ ssize_t NetConnection::Read(void* buffer, size_t size)
 	if (size == 0)
 		return 0;
 	int chunk = size > INT_MAX ? INT_MAX : static_cast<int>(size);
+	fTimedOut = false;
 	Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(fIoTimeoutMs);
 	for (;;) {
-		if (_Stopped())
+		if (_Stopped()) {
+			fTimedOut = true;
 			return -1;
+		}
 		short events = POLLIN;
 		if (fSsl != nullptr) {
 			ERR_clear_error();
@@ -318,8 +329,11 @@ ssize_t NetConnection::Read(void* buffer, size_t size)
 				return -1;
 		}
 		int left = RemainingMs(deadline);
-		if (left == 0 || _Wait(events, left) != kReady)
+		WaitResult waited = left == 0 ? kTimedOut : _Wait(events, left);
+		if (waited != kReady) {
+			fTimedOut = waited != kFailed;
 			return -1;
+		}
 	}
 }
 

@@ -51,6 +51,9 @@ public:
 	bool WriteAll(const void* data, size_t size);
 	bool WriteAll(const std::string& data) { return WriteAll(data.data(), data.size()); }
 	ssize_t Read(void* buffer, size_t size);
+	// True when the last failed Read or WriteAll ran out of time or was stopped, as opposed
+	// to the peer or the network failing.
+	bool TimedOut() const { return fTimedOut; }
 	void Close();
 
 	static void SetDefaultTimeouts(int connectMs, int ioMs);
@@ -77,4 +80,5 @@ private:
 	const std::atomic<bool>* fStop;
 	int fConnectTimeoutMs;
 	int fIoTimeoutMs;
+	bool fTimedOut;
 };

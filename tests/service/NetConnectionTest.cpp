@@ -124,6 +124,7 @@ TEST_F(NetConnectionTest, StalledPeerFailsWithinTheLimit)
 	auto start = std::chrono::steady_clock::now();
 	EXPECT_LT(connection.Read(buffer, sizeof(buffer)), 0);
 	EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+	EXPECT_TRUE(connection.TimedOut());
 }
 
 TEST_F(NetConnectionTest, StopFlagEndsAWait)
@@ -146,6 +147,7 @@ TEST_F(NetConnectionTest, StopFlagEndsAWait)
 	EXPECT_LT(connection.Read(buffer, sizeof(buffer)), 0);
 	EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
 	stopper.join();
+	EXPECT_TRUE(connection.TimedOut());
 	EXPECT_FALSE(connection.WriteAll(std::string("late")));
 }
 
@@ -167,6 +169,7 @@ TEST_F(NetConnectionTest, WritingToAClosedPeerFailsWithoutSignal)
 		for (int i = 0; i < 200 && !failed; i++)
 			failed = !connection.WriteAll(block);
 		EXPECT_TRUE(failed);
+		EXPECT_FALSE(connection.TimedOut());
 	}
 }
 

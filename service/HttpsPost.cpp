@@ -1,0 +1,191 @@
+#include "HttpsPost.h"
+
+#include "NetConnection.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr size_t kReadBufferSize = 4096;
+
+bool IsHexDigit(char c)
+{
+	return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+int HexValue(char c)
+{
+	if (c >= '0' && c <= '9')
+		return c - '0';
+	if (c >= 'a' && c <= 'f')
+		return c - 'a' + 10;
+	return c - 'A' + 10;
+}
+
+bool IsSpace(char c)
+{
+	return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The chunk size of one line, read like strtol with base 16: white space, a sign and a
+// "0x" prefix are accepted, reading stops at the first non-digit (so an extension after
+// ";" is ignored), and no digits read as 0. False when the value is negative or does not
+// fit in a signed 32-bit size.
+bool ReadChunkSize(std::string_view line, int64_t& size)
+{
+	size_t i = 0;
+	while (i < line.size() && IsSpace(line[i]))
+		i++;
+	bool negative = false;
+	if (i < line.size() && (line[i] == '+' || line[i] == '-')) {
+		negative = line[i] == '-';
+		i++;
+	}
+	if (i + 2 < line.size() && line[i] == '0' && (line[i + 1] == 'x' || line[i + 1] == 'X') &&
+	    IsHexDigit(line[i + 2]))
+		i += 2;
+	int64_t value = 0;
+	for (; i < line.size() && IsHexDigit(line[i]); i++) {
+		value = value * 16 + HexValue(line[i]);
+		if (value > INT32_MAX)
+			return false;
+	}
+	if (negative && value != 0)
+		return false;
+	size = value;
+	return true;
+}
+
+} // namespace
+
+bool SplitHostPort(std::string_view host, std::string& name, uint16_t& port)
+{
+	std::string_view portText;
+	if (!host.empty() && host.front() == '[') {
+		size_t close = host.find(']');
+		if (close == std::string_view::npos)
+			return false;
+		name = std::string(host.substr(1, close - 1));
+		std::string_view rest = host.substr(close + 1);
+		if (!rest.empty()) {
+			if (rest.front() != ':')
+				return false;
+			portText = rest.substr(1);
+			if (portText.empty())
+				return false;
+		}
+	} else {
+		size_t colon = host.rfind(':');
+		if (colon != std::string_view::npos && host.find(':') != colon)
+			colon = std::string_view::npos; // a bare IPv6 address has no port
+		name = std::string(host.substr(0, colon));
+		if (colon != std::string_view::npos) {
+			portText = host.substr(colon + 1);
+			if (portText.empty())
+				return false;
+		}
+	}
+	if (name.empty())
+		return false;
+	if (portText.empty()) {
+		port = 443;
+		return true;
+	}
+	uint32_t value = 0;
+	for (char c : portText) {
+		if (c < '0' || c > '9')
+			return false;
+		value = value * 10 + (c - '0');
+		if (value > 65535)
+			return false;
+	}
+	if (value == 0)
+		return false;
+	port = static_cast<uint16_t>(value);
+	return true;
+}
+
+std::string DecodeChunked(std::string_view body)
+{
+	std::string output;
+	size_t p = 0;
+	while (p < body.size()) {
+		size_t lineEnd = body.find("\r\n", p);
+		if (lineEnd == std::string_view::npos)
+			break;
+		int64_t size = 0;
+		if (!ReadChunkSize(body.substr(p, lineEnd - p), size) || size == 0)
+			break;
+		size_t dataStart = lineEnd + 2;
+		size_t available = body.size() - dataStart;
+		size_t take = static_cast<size_t>(size) < available ? static_cast<size_t>(size) : available;
+		output.append(body.substr(dataStart, take));
+		// The two bytes after the data are skipped unexamined.
+		p = dataStart + static_cast<size_t>(size) + 2;
+	}
+	return output;
+}
+
+std::string ProcessHttpReply(std::string_view reply)
+{
+	std::string_view header;
+	std::string_view body = reply;
+	size_t blank = reply.find("\r\n\r\n");
+	if (blank != std::string_view::npos) {
+		header = reply.substr(0, blank);
+		body = reply.substr(blank + 4);
+	}
+	bool chunked = header.find("Transfer-Encoding: chunked") != std::string_view::npos ||
+	               (!body.empty() && body[0] == '\r') || (body.size() >= 2 && IsHexDigit(body[0]));
+	if (chunked) {
+		std::string decoded = DecodeChunked(body);
+		if (!decoded.empty())
+			return decoded;
+	}
+	return std::string(body);
+}
+
+std::string HttpsPost(const std::string& host, const std::string& path, const std::string& body,
+                      const std::string& contentType)
+{
+	std::string name;
+	uint16_t port = 0;
+	if (!SplitHostPort(host, name, port))
+		return std::string();
+
+	NetConnection connection;
+	if (!connection.Open(name, port, true))
+		return std::string();
+
+	std::string request;
+	request.reserve(path.size() + host.size() + contentType.size() + body.size() + 128);
+	request += "POST ";
+	request += path;
+	request += " HTTP/1.1\r\nHost: ";
+	request += host;
+	request += "\r\nContent-Type: ";
+	request += contentType;
+	request += "\r\nContent-Length: ";
+	request += std::to_string(body.size());
+	request += "\r\nConnection: close\r\n\r\n";
+	request += body;
+	if (!connection.WriteAll(request))
+		return std::string();
+
+	std::string reply;
+	char buffer[kReadBufferSize];
+	for (;;) {
+		ssize_t got = connection.Read(buffer, sizeof(buffer));
+		if (got > 0) {
+			reply.append(buffer, got);
+			continue;
+		}
+		// A peer that falls silent fails the request; one that closes or breaks off has
+		// said what it will say.
+		if (got < 0 && connection.TimedOut())
+			return std::string();
+		break;
+	}
+	connection.Close();
+	return ProcessHttpReply(reply);
+}
