@@ -1,0 +1,99 @@
+#pragma once
+
+// The client side of the radio service's JSON interface, version 5: the session (partner
+// login, user login) and the station, playlist, feedback, search and creation calls.
+//
+// Threads: every operation blocks, doing its network exchange on the calling thread, and
+// invokes its callback exactly once on that thread before returning; the texts and lists
+// handed to a callback live only for the call. Login, DoPartnerLogin and Logout write the
+// session and must not overlap any other operation on the object (the owner keeps them
+// apart); all other operations only read it and may run at the same time.
+//
+// The partner profile comes from PartnerProfile::DefaultPath(), read by the constructor
+// and again by every Login, unless one was supplied with SetPartnerProfile. Without a
+// complete profile nothing is sent and the operations fail with a text naming the file
+// and the missing keys. No secret is printed or kept beyond the profile and the tokens.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "PandoraStation.h"
+#include "PandoraTrack.h"
+#include "PartnerProfile.h"
+#include "SearchResult.h"
+
+using ResultCallback = std::function<void(bool ok, const std::string& error)>;
+using StationsCallback = std::function<void(bool ok, const std::vector<PandoraStation>& stations,
+                                            const std::string& error)>;
+using PlaylistCallback =
+    std::function<void(bool ok, const std::vector<PandoraTrack>& tracks, const std::string& error)>;
+using SearchCallback = std::function<void(bool ok, const std::vector<SearchResult>& results,
+                                          const std::string& error)>;
+using StationCallback =
+    std::function<void(bool ok, const PandoraStation& station, const std::string& error)>;
+
+class PandoraAPI
+{
+public:
+	PandoraAPI();
+	~PandoraAPI();
+	PandoraAPI(const PandoraAPI&) = delete;
+	PandoraAPI& operator=(const PandoraAPI&) = delete;
+
+	// Session.
+	void Login(const std::string& username, const std::string& password,
+	           const ResultCallback& callback);
+	bool DoPartnerLogin();
+	void Logout();
+
+	// Stations and playlists.
+	void GetStations(const StationsCallback& callback);
+	void GetPlaylist(const std::string& stationToken, const PlaylistCallback& callback);
+
+	// Feedback on a track.
+	void ThumbsUp(const std::string& trackToken, const ResultCallback& callback);
+	void ThumbsDown(const std::string& trackToken, const ResultCallback& callback);
+	void TiredOfSong(const std::string& trackToken, const ResultCallback& callback);
+
+	// Catalogue search and station creation.
+	void SearchMusic(const std::string& searchText, const SearchCallback& callback);
+	void CreateStation(const std::string& musicToken, const StationCallback& callback);
+
+	// Uses `profile` from now on instead of the settings file.
+	void SetPartnerProfile(const PartnerProfile& profile);
+	// The profile in use and, when it is incomplete, why.
+	const PartnerProfile& Profile() const { return fProfile; }
+	const std::string& ProfileError() const { return fProfileError; }
+
+	// The service clock now: local seconds plus timeOffset, never below 0.
+	uint64_t ServiceTime() const;
+
+	// Session state, in this order; written only by Login, DoPartnerLogin and Logout.
+	bool loggedIn;
+	std::string partnerId;
+	std::string partnerAuthToken;
+	std::string userId;
+	std::string userAuthToken;
+	int64_t timeOffset; // service clock minus local clock, seconds
+	std::string credentialsPath;
+
+private:
+	void _LoadProfile();
+	// The service call procedure: enciphers `body`, posts `method` with the session's
+	// parameters, and judges the reply. False with the reply's "message" (possibly empty)
+	// on failure.
+	bool _Call(const char* method, const std::string& body, std::string& reply,
+	           std::string& error) const;
+
+	PartnerProfile fProfile;
+	std::string fProfileError;
+	bool fProfileSupplied;
+};
+
+// The exchange behind ThumbsUp and ThumbsDown, from copies of the session values; it sends
+// whatever they hold, signed in or not.
+void SendFeedback(const std::string& trackToken, bool isPositive, const std::string& partnerId,
+                  const std::string& userId, const std::string& userAuthToken, int64_t timeOffset,
+                  const PartnerProfile& profile, const ResultCallback& callback);

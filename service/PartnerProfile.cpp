@@ -1,0 +1,71 @@
+#include "PartnerProfile.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+std::string PartnerProfile::MissingKeys() const
+{
+	const std::pair<const char*, const std::string*> fields[] = {
+	    {"partnerUser", &partnerUser}, {"partnerPassword", &partnerPassword},
+	    {"deviceModel", &deviceModel}, {"requestKey", &requestKey},
+	    {"responseKey", &responseKey}, {"serviceHost", &serviceHost},
+	};
+	std::string missing;
+	for (const auto& [name, value] : fields) {
+		if (!value->empty())
+			continue;
+		if (!missing.empty())
+			missing += ", ";
+		missing += name;
+	}
+	return missing;
+}
+
+std::string PartnerProfile::DefaultPath()
+{
+	const char* home = getenv("HOME");
+	return std::string(home != nullptr ? home : "") + "/config/settings/Wrenfold/partner";
+}
+
+bool PartnerProfile::Load(const std::string& path, std::string& error)
+{
+	std::ifstream file(path, std::ios::binary);
+	if (!file) {
+		PartnerProfile empty;
+		error =
+		    "Cannot read the partner profile " + path + " (it needs " + empty.MissingKeys() + ")";
+		return false;
+	}
+	std::string line;
+	while (std::getline(file, line)) {
+		if (!line.empty() && line.back() == '\r')
+			line.pop_back();
+		if (line.empty() || line[0] == '#')
+			continue;
+		size_t equals = line.find('=');
+		if (equals == std::string::npos)
+			continue;
+		std::string key = line.substr(0, equals);
+		std::string value = line.substr(equals + 1);
+		if (key == "partnerUser")
+			partnerUser = value;
+		else if (key == "partnerPassword")
+			partnerPassword = value;
+		else if (key == "deviceModel")
+			deviceModel = value;
+		else if (key == "requestKey")
+			requestKey = value;
+		else if (key == "responseKey")
+			responseKey = value;
+		else if (key == "serviceHost")
+			serviceHost = value;
+	}
+	std::string missing = MissingKeys();
+	if (!missing.empty()) {
+		error = "The partner profile " + path + " lacks " + missing;
+		return false;
+	}
+	error.clear();
+	return true;
+}
