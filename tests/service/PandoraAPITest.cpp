@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,11 +16,17 @@ namespace {
 // Replaces the sync time of a body by "T" and returns it through `syncTime`.
 std::string WithoutSyncTime(const std::string& body, uint64_t* syncTime = nullptr)
 {
-	std::smatch match;
-	static const std::regex kSync("\"syncTime\":([0-9]+)");
-	if (syncTime != nullptr && std::regex_search(body, match, kSync))
-		*syncTime = std::stoull(match[1]);
-	return std::regex_replace(body, kSync, "\"syncTime\":T");
+	const std::string kKey = "\"syncTime\":";
+	size_t at = body.find(kKey);
+	if (at == std::string::npos)
+		return body;
+	size_t start = at + kKey.size();
+	size_t end = body.find_first_not_of("0123456789", start);
+	if (end == std::string::npos)
+		end = body.size();
+	if (syncTime != nullptr && end > start)
+		*syncTime = std::stoull(body.substr(start, end - start));
+	return body.substr(0, start) + "T" + body.substr(end);
 }
 
 int64_t Now()
