@@ -33,6 +33,14 @@ enum class Fault {
 	NoCertificate,       // (TLS) the handshake offers an anonymous suite only
 };
 
+// A fault to inject: see DevService::InjectFault. count < 0: every matching request.
+struct FaultRule {
+	Fault fault = Fault::None;
+	std::string method;
+	int count = 1;
+	std::string message = "Invalid username or password.";
+};
+
 struct Account {
 	std::string username;
 	std::string password;
@@ -54,6 +62,7 @@ struct Options {
 	std::string deviceModel = "android-generic";
 	std::string requestKey;   // 11 characters
 	std::string responseKey;  // 11 characters
+	std::vector<FaultRule> faults;  // in force from Start(), as if injected then
 };
 
 struct LoggedRequest {
@@ -81,6 +90,10 @@ public:
 
 	// The next `count` requests (for the JSON methods: of `method`, or any when empty)
 	// get `fault`. faultMessage is the "message" of a refused user login.
+	// A fault only applies where it makes sense: the refusals to their login method,
+	// NoCertificate to the next TLS handshakes (method ignored), the reply faults to JSON
+	// replies (method: the JSON method) and to media ("GET", or empty for any). Faults are
+	// taken in the order injected; count < 0 keeps the fault for every matching request.
 	void InjectFault(Fault fault, const std::string& method = "", int count = 1,
 		const std::string& faultMessage = "Invalid username or password.");
 	void ClearFaults();

@@ -1,0 +1,430 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <openssl/x509_vfy.h>
+#include <sys/stat.h>
+#include <thread>
+
+#include "Blowfish.h"
+#include "DevService.h"
+#include "TestClient.h"
+
+namespace {
+
+using devservice::Blowfish;
+using devservice::CertKind;
+using devservice::DevService;
+using devservice::Fault;
+using devservice::Options;
+using Json = nlohmann::ordered_json;
+
+class ScratchDir
+{
+public:
+	ScratchDir()
+	{
+		char pattern[] = "/tmp/wf-devservice-test.XXXXXX";
+		fPath = mkdtemp(pattern);
+	}
+	~ScratchDir() { std::filesystem::remove_all(fPath); }
+	std::string File(const char* name) const { return fPath + "/" + name; }
+
+private:
+	std::string fPath;
+};
+
+// A signed-in conversation with the service, written out by hand so that each test can
+// bend one part of a request.
+class ServiceTest : public testing::Test
+{
+protected:
+	void SetUp() override { StartWith(Options()); }
+
+	void StartWith(Options options)
+	{
+		fService.reset();
+		options.caPemPath = fScratch.File("ca.pem");
+		fService = std::make_unique<DevService>(options);
+		ASSERT_TRUE(fService->Start());
+	}
+
+	const Options& Profile() const { return fService->Profile(); }
+	uint16_t Port() const { return fService->HttpsPort(); }
+	std::string Ca() const { return fScratch.File("ca.pem"); }
+	int64_t Clock() const { return int64_t(time(nullptr)) + Profile().clockOffset; }
+
+	static Json Parse(const std::string& text) { return Json::parse(text, nullptr, false); }
+
+	std::string PartnerBody() const
+	{
+		Json body;
+		body["username"] = Profile().partnerUser;
+		body["password"] = Profile().partnerPassword;
+		body["deviceModel"] = Profile().deviceModel;
+		body["version"] = "5";
+		body["includeUrls"] = true;
+		return body.dump();
+	}
+
+	Json PartnerLogin(const std::string& body)
+	{
+		return Parse(
+		    devtest::PostJson(Port(), Ca(), "/services/json/?method=auth.partnerLogin", body));
+	}
+
+	Json UserBody(const std::string& partnerToken, int64_t syncTime,
+	              const std::string& password = "demo") const
+	{
+		Json body;
+		body["loginType"] = "user";
+		body["username"] = "demo@wrenfold.test";
+		body["password"] = password;
+		body["partnerAuthToken"] = partnerToken;
+		body["syncTime"] = syncTime;
+		for (const char* flag :
+		     {"includePandoraOneInfo", "includeSubscriptionExpiration", "includeAdAttributes",
+		      "includeStationArtUrl", "returnStationList", "includeStationSeeds",
+		      "returnGenreStations", "includeShuffleInsteadOfQuickMix"})
+			body[flag] = true;
+		return body;
+	}
+
+	std::string Encipher(const std::string& text) const
+	{
+		return Blowfish(Profile().requestKey).EncryptToHex(text);
+	}
+
+	Json UserLogin(const std::string& target, const Json& body)
+	{
+		return Parse(devtest::PostJson(Port(), Ca(), target, Encipher(body.dump())));
+	}
+
+	// Partner login, then user login; fills the session values.
+	void SignIn()
+	{
+		const Json partner = PartnerLogin(PartnerBody());
+		ASSERT_EQ(partner["stat"], "ok") << partner.dump();
+		fPartnerId = partner["result"]["partnerId"];
+		fPartnerToken = partner["result"]["partnerAuthToken"];
+		const Json user = UserLogin(UserTarget(), UserBody(fPartnerToken, Clock()));
+		ASSERT_EQ(user["stat"], "ok") << user.dump();
+		fUserId = user["result"]["userId"];
+		fUserToken = user["result"]["userAuthToken"];
+	}
+
+	std::string UserTarget() const
+	{
+		return "/services/json/?method=auth.userLogin&partner_id=" + fPartnerId +
+		       "&auth_token=" + fPartnerToken;
+	}
+
+	std::string Target(const std::string& method) const
+	{
+		return "/services/json/?method=" + method + "&partner_id=" + fPartnerId +
+		       "&user_id=" + fUserId + "&auth_token=" + fUserToken;
+	}
+
+	Json Call(const std::string& method, const Json& body)
+	{
+		return Parse(devtest::PostJson(Port(), Ca(), Target(method), Encipher(body.dump())));
+	}
+
+	Json TokenAndTime() const
+	{
+		Json body;
+		body["userAuthToken"] = fUserToken;
+		body["syncTime"] = Clock();
+		return body;
+	}
+
+	ScratchDir fScratch;
+	std::unique_ptr<DevService> fService;
+	std::string fPartnerId, fPartnerToken, fUserId, fUserToken;
+};
+
+TEST_F(ServiceTest, PresentsTheCertificateOfItsKind)
+{
+	struct Case
+	{
+		CertKind kind;
+		bool verifies;
+	};
+	const Case cases[] = {{CertKind::Good, true},
+	                      {CertKind::SelfSigned, false},
+	                      {CertKind::WrongHost, false},
+	                      {CertKind::Expired, false}};
+	for (const Case& c : cases) {
+		Options options;
+		options.cert = c.kind;
+		StartWith(options);
+		const devtest::RawReply reply = devtest::Exchange(
+		    Port(), true, Ca(), "GET /media/none HTTP/1.1\r\nHost: localhost\r\n\r\n");
+		EXPECT_EQ(reply.connected, c.verifies) << int(c.kind);
+		if (!c.verifies) {
+			EXPECT_NE(reply.verifyResult, X509_V_OK);
+		}
+	}
+}
+
+TEST_F(ServiceTest, NoCertificateFaultFailsOneHandshake)
+{
+	fService->InjectFault(Fault::NoCertificate);
+	const std::string request = "GET /media/none HTTP/1.1\r\nHost: localhost\r\n\r\n";
+	EXPECT_FALSE(devtest::Exchange(Port(), true, Ca(), request).connected);
+	EXPECT_TRUE(devtest::Exchange(Port(), true, Ca(), request).connected);
+}
+
+TEST_F(ServiceTest, PartnerLoginSendsTheClockEnciphered)
+{
+	Options options;
+	options.clockOffset = 5000;
+	StartWith(options);
+	const Json reply = PartnerLogin(PartnerBody());
+	ASSERT_EQ(reply["stat"], "ok") << reply.dump();
+	EXPECT_FALSE(reply["result"]["partnerId"].get<std::string>().empty());
+	EXPECT_FALSE(reply["result"]["partnerAuthToken"].get<std::string>().empty());
+	std::string clear;
+	ASSERT_TRUE(Blowfish(Profile().responseKey)
+	                .DecryptHex(reply["result"]["syncTime"].get<std::string>(), clear));
+	ASSERT_GT(clear.size(), 4u);
+	const int64_t serviceTime = std::stoll(clear.substr(4));
+	EXPECT_EQ(clear.substr(4), std::to_string(serviceTime));
+	EXPECT_NEAR(double(serviceTime), double(time(nullptr) + 5000), 60);
+}
+
+TEST_F(ServiceTest, PartnerLoginRefusals)
+{
+	Json body = Parse(PartnerBody());
+	Json wrongPassword = body;
+	wrongPassword["password"] = "not the partner password";
+	Json wrongVersion = body;
+	wrongVersion["version"] = 5;
+	Json reordered;
+	for (const char* key : {"password", "username", "deviceModel", "version", "includeUrls"})
+		reordered[key] = body[key];
+	Json extra = body;
+	extra["extra"] = 1;
+	const std::string cases[] = {wrongPassword.dump(),
+	                             wrongVersion.dump(),
+	                             reordered.dump(),
+	                             extra.dump(),
+	                             Blowfish(Profile().requestKey).EncryptToHex(body.dump()),
+	                             "{"};
+	for (const std::string& c : cases) {
+		const Json reply = PartnerLogin(c);
+		EXPECT_EQ(reply["stat"], "fail") << c;
+		EXPECT_TRUE(reply["message"].is_string());
+		EXPECT_TRUE(reply["code"].is_number());
+	}
+	const Json extraPath = Parse(devtest::PostJson(
+	    Port(), Ca(), "/services/json/?method=auth.partnerLogin&partner_id=1", PartnerBody()));
+	EXPECT_EQ(extraPath["stat"], "fail");
+}
+
+TEST_F(ServiceTest, RefusePartnerLoginFaultCountsDown)
+{
+	fService->InjectFault(Fault::RefusePartnerLogin, "auth.partnerLogin", 2);
+	EXPECT_EQ(PartnerLogin(PartnerBody())["stat"], "fail");
+	EXPECT_EQ(PartnerLogin(PartnerBody())["stat"], "fail");
+	EXPECT_EQ(PartnerLogin(PartnerBody())["stat"], "ok");
+}
+
+TEST_F(ServiceTest, UserLoginChecksTokensOrderAndClock)
+{
+	const Json partner = PartnerLogin(PartnerBody());
+	fPartnerId = partner["result"]["partnerId"];
+	fPartnerToken = partner["result"]["partnerAuthToken"];
+	const int64_t now = Clock();
+	const int64_t tolerance = Profile().syncTolerance;
+
+	struct Case
+	{
+		const char* what;
+		std::string target;
+		std::string body; // clear; enciphered unless `raw`
+		bool raw = false;
+	};
+	Json reordered = UserBody(fPartnerToken, now);
+	reordered.erase("loginType");
+	reordered["loginType"] = "user";
+	Json missing = UserBody(fPartnerToken, now);
+	missing.erase("returnGenreStations");
+	Json stringTime = UserBody(fPartnerToken, now);
+	stringTime["syncTime"] = std::to_string(now);
+	const std::string wrongPartnerPath =
+	    "/services/json/?method=auth.userLogin&partner_id=" + fPartnerId +
+	    "&auth_token=" + fPartnerToken + "x";
+	const std::string withUserId =
+	    "/services/json/?method=auth.userLogin&partner_id=" + fPartnerId +
+	    "&user_id=&auth_token=" + fPartnerToken;
+	const std::string swapped =
+	    "/services/json/?method=auth.userLogin&auth_token=" + fPartnerToken +
+	    "&partner_id=" + fPartnerId;
+	const Case cases[] = {
+	    {"sync time behind", UserTarget(), UserBody(fPartnerToken, now - tolerance - 60).dump()},
+	    {"sync time ahead", UserTarget(), UserBody(fPartnerToken, now + tolerance + 60).dump()},
+	    {"sync time as a string", UserTarget(), stringTime.dump()},
+	    {"wrong token in the path", wrongPartnerPath, UserBody(fPartnerToken, now).dump()},
+	    {"wrong token in the body", UserTarget(), UserBody(fPartnerToken + "x", now).dump()},
+	    {"a user_id in the path", withUserId, UserBody(fPartnerToken, now).dump()},
+	    {"path parameters swapped", swapped, UserBody(fPartnerToken, now).dump()},
+	    {"members out of order", UserTarget(), reordered.dump()},
+	    {"a member missing", UserTarget(), missing.dump()},
+	    {"wrong password", UserTarget(), UserBody(fPartnerToken, now, "wrong").dump()},
+	    {"clear body", UserTarget(), UserBody(fPartnerToken, now).dump(), true},
+	};
+	for (const Case& c : cases) {
+		const std::string body = c.raw ? c.body : Encipher(c.body);
+		const Json reply = Parse(devtest::PostJson(Port(), Ca(), c.target, body));
+		EXPECT_EQ(reply["stat"], "fail") << c.what << ": " << reply.dump();
+	}
+	const Json good = UserLogin(UserTarget(), UserBody(fPartnerToken, now + tolerance - 5));
+	EXPECT_EQ(good["stat"], "ok") << good.dump();
+}
+
+TEST_F(ServiceTest, UserLoginFollowsTheShiftedClock)
+{
+	Options options;
+	options.clockOffset = -3 * 3600;
+	StartWith(options);
+	const Json partner = PartnerLogin(PartnerBody());
+	fPartnerId = partner["result"]["partnerId"];
+	fPartnerToken = partner["result"]["partnerAuthToken"];
+	EXPECT_EQ(UserLogin(UserTarget(), UserBody(fPartnerToken, time(nullptr)))["stat"], "fail");
+	EXPECT_EQ(UserLogin(UserTarget(), UserBody(fPartnerToken, Clock()))["stat"], "ok");
+}
+
+TEST_F(ServiceTest, RefuseUserLoginFaultCarriesItsMessage)
+{
+	fService->InjectFault(Fault::RefuseUserLogin, "", 1, "Sorry \"you\"");
+	const Json partner = PartnerLogin(PartnerBody());
+	ASSERT_EQ(partner["stat"], "ok");
+	fPartnerId = partner["result"]["partnerId"];
+	fPartnerToken = partner["result"]["partnerAuthToken"];
+	const std::string raw = devtest::PostJson(Port(), Ca(), UserTarget(),
+	                                          Encipher(UserBody(fPartnerToken, Clock()).dump()));
+	EXPECT_NE(raw.find("\"message\":\"Sorry \\\"you\\\"\""), std::string::npos) << raw;
+	EXPECT_EQ(UserLogin(UserTarget(), UserBody(fPartnerToken, Clock()))["stat"], "ok");
+}
+
+TEST_F(ServiceTest, LogsEachRequestDeciphered)
+{
+	SignIn();
+	const std::vector<devservice::LoggedRequest> log = fService->Requests();
+	ASSERT_EQ(log.size(), 2u);
+	EXPECT_EQ(log[0].method, "auth.partnerLogin");
+	EXPECT_EQ(log[0].body, PartnerBody());
+	EXPECT_TRUE(log[0].accepted);
+	EXPECT_EQ(log[1].method, "auth.userLogin");
+	EXPECT_EQ(log[1].path, UserTarget());
+	EXPECT_EQ(log[1].partnerId, fPartnerId);
+	EXPECT_EQ(log[1].authToken, fPartnerToken);
+	EXPECT_TRUE(log[1].userId.empty());
+	EXPECT_EQ(Parse(log[1].body)["username"], "demo@wrenfold.test");
+	EXPECT_TRUE(log[1].accepted);
+
+	EXPECT_EQ(Call("user.getStationList", Json::object())["stat"], "fail");
+	EXPECT_FALSE(fService->Requests().back().accepted);
+	fService->ClearRequests();
+	EXPECT_TRUE(fService->Requests().empty());
+}
+
+TEST_F(ServiceTest, ReplyFaultsShapeTheJsonReply)
+{
+	fService->InjectFault(Fault::Chunked, "auth.partnerLogin");
+	const std::string request = "POST /services/json/?method=auth.partnerLogin HTTP/1.1\r\n"
+	                            "Host: localhost\r\nContent-Length: " +
+	                            std::to_string(PartnerBody().size()) + "\r\n\r\n" + PartnerBody();
+	const devtest::RawReply chunked = devtest::Exchange(Port(), true, Ca(), request);
+	EXPECT_NE(chunked.Head().find("Transfer-Encoding: chunked"), std::string::npos);
+	EXPECT_NE(chunked.Body().find(";wrenfold=chunk\r\n"), std::string::npos);
+	std::string decoded;
+	ASSERT_TRUE(devtest::Unchunk(chunked.Body(), decoded)) << chunked.Body();
+	EXPECT_EQ(Parse(decoded)["stat"], "ok");
+
+	fService->InjectFault(Fault::CutOff);
+	const devtest::RawReply cut = devtest::Exchange(Port(), true, Ca(), request);
+	EXPECT_FALSE(cut.cleanEnd);
+	const size_t length = std::stoul(cut.Head().substr(cut.Head().find("Content-Length: ") + 16));
+	EXPECT_LT(cut.Body().size(), length);
+
+	const devtest::RawReply normal = devtest::Exchange(Port(), true, Ca(), request);
+	EXPECT_TRUE(normal.cleanEnd);
+	EXPECT_EQ(Parse(normal.Body())["stat"], "ok");
+}
+
+TEST_F(ServiceTest, StalledReplyEndsWhenTheServiceStops)
+{
+	fService->InjectFault(Fault::Stall);
+	devtest::RawReply stalled;
+	std::thread client([&] {
+		stalled = devtest::Exchange(
+		    Port(), true, Ca(),
+		    "POST /services/json/?method=auth.partnerLogin HTTP/1.1\r\nContent-Length: " +
+		        std::to_string(PartnerBody().size()) + "\r\n\r\n" + PartnerBody());
+	});
+	// The request is logged before the reply goes out; then the service holds it.
+	while (fService->Requests().empty())
+		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	fService->Stop();
+	client.join();
+	EXPECT_EQ(stalled.Status(), 200);
+	EXPECT_TRUE(stalled.Body().empty());
+}
+
+TEST_F(ServiceTest, JsonInterfaceIsNotServedInClear)
+{
+	const devtest::RawReply reply = devtest::Exchange(
+	    fService->HttpPort(), false, "",
+	    "POST /services/json/?method=auth.partnerLogin HTTP/1.1\r\nContent-Length: " +
+	        std::to_string(PartnerBody().size()) + "\r\n\r\n" + PartnerBody());
+	EXPECT_EQ(Parse(reply.Body())["stat"], "fail");
+}
+
+TEST_F(ServiceTest, RefusesMalformedRequests)
+{
+	struct Case
+	{
+		const char* request;
+		int status;
+	};
+	const Case cases[] = {
+	    {"NOT A REQUEST\r\n\r\n", 400},
+	    {"POST /services/json/ HTTP/1.1\r\nContent-Length: ten\r\n\r\n", 400},
+	    {"POST /services/json/ HTTP/1.1\r\nContent-Length: 99999999\r\n\r\n", 413},
+	    {"POST /services/json/ HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 501},
+	};
+	for (const Case& c : cases) {
+		const devtest::RawReply reply = devtest::Exchange(Port(), true, Ca(), c.request);
+		EXPECT_EQ(reply.Status(), c.status) << c.request;
+	}
+}
+
+TEST_F(ServiceTest, WritesAPrivateProfile)
+{
+	const std::string path = fScratch.File("partner");
+	{
+		std::ofstream old(path);
+		old << "stale\n";
+	}
+	chmod(path.c_str(), 0644);
+	ASSERT_TRUE(fService->WriteProfile(path));
+	struct stat info;
+	ASSERT_EQ(stat(path.c_str(), &info), 0);
+	EXPECT_EQ(info.st_mode & 0777, 0600u);
+	std::ifstream file(path);
+	std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+	EXPECT_EQ(text, "partnerUser=android\npartnerPassword=" + Profile().partnerPassword +
+	                    "\ndeviceModel=android-generic\nrequestKey=" + Profile().requestKey +
+	                    "\nresponseKey=" + Profile().responseKey +
+	                    "\nserviceHost=" + fService->Host() + "\n");
+	EXPECT_EQ(Profile().partnerPassword.size(), 32u);
+	EXPECT_EQ(Profile().requestKey.size(), 11u);
+	EXPECT_EQ(Profile().responseKey.size(), 11u);
+}
+
+} // namespace
