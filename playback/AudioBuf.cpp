@@ -33,13 +33,12 @@ void AudioBuf::Fill(void* buffer, size_t size, int32_t balance)
 	// Values beyond +-100 are not clamped by the window; the factor is, so that a
 	// product never leaves the 16-bit range.
 	float b = std::clamp(balance / 100.0f, -1.0f, 1.0f);
-	float left = b > 0 ? 1.0f - b : 1.0f;
-	float right = b < 0 ? 1.0f + b : 1.0f;
+	// Only one channel is attenuated: positive balance the left, negative the right.
+	float factor = b > 0 ? 1.0f - b : 1.0f + b;
 	size_t frames = size / 4;
-	for (size_t i = 0; i < frames; i++) {
-		out[2 * i] = static_cast<int16_t>(out[2 * i] * left);
-		out[2 * i + 1] = static_cast<int16_t>(out[2 * i + 1] * right);
-	}
+	int16_t* channel = out + (b > 0 ? 0 : 1);
+	for (size_t i = 0; i < frames; i++)
+		channel[2 * i] = static_cast<int16_t>(channel[2 * i] * factor);
 }
 
 void AudioBuf::Snapshot(float* out, int count)
