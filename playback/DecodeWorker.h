@@ -1,0 +1,21 @@
+#pragma once
+
+// The decode worker: downloads one track's MP3 file whole, decodes it and publishes the
+// PCM into gAudio, or tells the window to skip the track.
+//
+// DecodeTrack() is the worker's whole job without the posting, so that it runs without a
+// window: it writes the worker's "[DEBUG] " lines, reads `allowed` (the window's
+// decode-allowed flag) after the download, before every frame and before publishing, and
+// reports what the window is to be told. `stopDownload`, when given, abandons a download
+// in progress within about 0.1 s once it becomes true; the window sets it together with
+// clearing `allowed` so that a worker inside a long download does not hold it up.
+// Runs on the calling thread; only publishing touches shared state (under the lock of
+// `audio`). The flags must outlive the call.
+
+#include <atomic>
+#include <string>
+
+#include "TrackDecoder.h"
+
+DecodeOutcome DecodeTrack(const std::string& url, const std::atomic<bool>& allowed, AudioBuf& audio,
+                          const std::atomic<bool>* stopDownload = nullptr);
