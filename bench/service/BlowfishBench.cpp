@@ -16,8 +16,7 @@ namespace {
 
 const std::string kKey = "R3qu3stK3y!";
 
-std::string
-Body()
+std::string Body()
 {
 	std::string body = R"({"stationToken":"4189612342881272331","userAuthToken":")";
 	while (body.size() < 300 - 60)
@@ -28,8 +27,7 @@ Body()
 	return body;
 }
 
-void
-BM_EncryptToHex(benchmark::State& state)
+void BM_EncryptToHex(benchmark::State& state)
 {
 	std::string body = Body();
 	for (auto _ : state) {
@@ -40,15 +38,14 @@ BM_EncryptToHex(benchmark::State& state)
 }
 BENCHMARK(BM_EncryptToHex);
 
-void
-BM_OpenSslPeer(benchmark::State& state)
+void BM_OpenSslPeer(benchmark::State& state)
 {
 	static const char kHex[] = "0123456789abcdef";
 	std::string body = Body();
 	for (auto _ : state) {
 		BF_KEY key;
 		BF_set_key(&key, static_cast<int>(kKey.size()),
-			reinterpret_cast<const unsigned char*>(kKey.data()));
+		           reinterpret_cast<const unsigned char*>(kKey.data()));
 		size_t blocks = (body.size() + 7) / 8;
 		std::string hex(blocks * 16, '\0');
 		for (size_t b = 0; b < blocks; b++) {
