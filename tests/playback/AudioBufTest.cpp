@@ -1,8 +1,37 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
 #include <thread>
 
 #include "AudioBuf.h"
+
+// Counts allocations made by the thread that asks, to check that the real-time paths
+// make none. The replacements pair malloc with free, which GCC cannot see through.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+thread_local bool tCountAllocations = false;
+thread_local int tAllocations = 0;
+} // namespace
+
+void* operator new(size_t size)
+{
+	if (tCountAllocations)
+		tAllocations++;
+	if (void* memory = std::malloc(size ? size : 1))
+		return memory;
+	throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept
+{
+	std::free(memory);
+}
+
+void operator delete(void* memory, size_t) noexcept
+{
+	std::free(memory);
+}
 
 namespace {
 
@@ -285,6 +314,22 @@ TEST(AudioBuf, PublishFillAndSnapshotRace)
 	visualiser.join();
 	seeker.join();
 	EXPECT_EQ(audio.channels, 1);
+}
+
+TEST(AudioBuf, CallbackAndSnapshotAllocateNothing)
+{
+	AudioBuf audio;
+	audio.Publish(std::vector<int16_t>(44100 * 2, 1000), 44100, 2);
+	int16_t buffer[2048];
+	float snapshot[512];
+	tAllocations = 0;
+	tCountAllocations = true;
+	for (int i = 0; i < 100; i++) {
+		audio.Fill(buffer, sizeof(buffer), i % 3 == 0 ? 0 : 40);
+		audio.Snapshot(snapshot, 512);
+	}
+	tCountAllocations = false;
+	EXPECT_EQ(tAllocations, 0);
 }
 
 TEST(AudioBuf, GlobalCallbacksUseGAudioAndGBalance)
