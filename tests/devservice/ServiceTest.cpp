@@ -428,3 +428,260 @@ TEST_F(ServiceTest, WritesAPrivateProfile)
 }
 
 } // namespace
+
+// The calls after sign-in, against the catalogue.
+class CatalogueTest : public ServiceTest
+{
+protected:
+	void SetUp() override
+	{
+		ServiceTest::SetUp();
+		SignIn();
+	}
+
+	Json Stations()
+	{
+		const Json reply = Call("user.getStationList", TokenAndTime());
+		EXPECT_EQ(reply["stat"], "ok") << reply.dump();
+		return reply["result"]["stations"];
+	}
+
+	Json PlaylistBody(const std::string& stationToken) const
+	{
+		Json body;
+		body["stationToken"] = stationToken;
+		body["userAuthToken"] = fUserToken;
+		body["syncTime"] = Clock();
+		body["additionalAudioUrl"] = "HTTP_128_MP3";
+		body["audioAdPodcastSupport"] = false;
+		return body;
+	}
+
+	Json Body(std::initializer_list<std::pair<const char*, Json>> leading) const
+	{
+		Json body;
+		for (const auto& [key, value] : leading)
+			body[key] = value;
+		body["userAuthToken"] = fUserToken;
+		body["syncTime"] = Clock();
+		return body;
+	}
+};
+
+TEST_F(CatalogueTest, StationListCarriesTheOddNames)
+{
+	const Json stations = Stations();
+	ASSERT_GE(stations.size(), 4u);
+	EXPECT_TRUE(stations[0]["isQuickMix"].get<bool>());
+	bool quoted = false, utf8 = false;
+	for (const Json& station : stations) {
+		EXPECT_NE(station["stationId"], station["stationToken"]);
+		const std::string name = station["stationName"];
+		quoted = quoted || name.find('"') != std::string::npos;
+		utf8 = utf8 || name.find("\xc3\xa9") != std::string::npos;
+		EXPECT_EQ(station["artUrl"].get<std::string>().rfind("http://127.0.0.1:", 0), 0u);
+	}
+	EXPECT_TRUE(quoted);
+	EXPECT_TRUE(utf8);
+	// On the wire the quote is escaped, the accents are raw UTF-8.
+	const std::string raw = devtest::PostJson(Port(), Ca(), Target("user.getStationList"),
+	                                          Encipher(TokenAndTime().dump()));
+	EXPECT_NE(raw.find("\\\"Quoted\\\""), std::string::npos);
+	EXPECT_NE(raw.find("\xc3\xa9t\xc3\xa9"), std::string::npos);
+}
+
+TEST_F(CatalogueTest, PlaylistItemsPointAtTheService)
+{
+	const Json stations = Stations();
+	bool sawNoSkip = false, sawNoLength = false;
+	for (const Json& station : stations) {
+		const Json reply = Call("station.getPlaylist", PlaylistBody(station["stationToken"]));
+		ASSERT_EQ(reply["stat"], "ok") << reply.dump();
+		const Json& items = reply["result"]["items"];
+		size_t songs = 0, ads = 0;
+		for (const Json& item : items) {
+			if (!item.contains("songName")) {
+				ads++;
+				continue;
+			}
+			songs++;
+			for (const char* key : {"songName", "artistName", "albumName", "albumArtUrl",
+			                        "audioUrl", "additionalAudioUrl", "trackToken"})
+				EXPECT_TRUE(item[key].is_string() && !item[key].get<std::string>().empty()) << key;
+			EXPECT_EQ(item["additionalAudioUrl"].get<std::string>().rfind(
+			              "https://localhost:" + std::to_string(Port()) + "/media/track/", 0),
+			          0u);
+			EXPECT_EQ(item["audioUrl"].get<std::string>().rfind(
+			              "http://127.0.0.1:" + std::to_string(fService->HttpPort()), 0),
+			          0u);
+			sawNoSkip = sawNoSkip || !item["allowSkip"].get<bool>();
+			sawNoLength = sawNoLength || item["trackLength"] == 0;
+		}
+		EXPECT_EQ(songs, 3u);
+		EXPECT_EQ(ads, 1u);
+	}
+	EXPECT_TRUE(sawNoSkip);
+	EXPECT_TRUE(sawNoLength);
+
+	// Without the extra format asked for, items carry the default URL only.
+	Json plain = PlaylistBody(stations[1]["stationToken"]);
+	plain["additionalAudioUrl"] = "";
+	const Json reply = Call("station.getPlaylist", plain);
+	for (const Json& item : reply["result"]["items"])
+		EXPECT_FALSE(item.contains("additionalAudioUrl"));
+}
+
+TEST_F(CatalogueTest, FeedbackRatesIssuedTracksOnly)
+{
+	const std::string station = Stations()[1]["stationToken"];
+	const Json first = Call("station.getPlaylist", PlaylistBody(station));
+	const std::string track = first["result"]["items"][0]["trackToken"];
+	const std::string song = first["result"]["items"][0]["songName"];
+
+	struct Case
+	{
+		const char* method;
+		Json body;
+		bool ok;
+	};
+	const Case cases[] = {
+	    {"station.addFeedback", Body({{"trackToken", track}, {"isPositive", true}}), true},
+	    {"station.addFeedback", Body({{"trackToken", track}, {"isPositive", false}}), true},
+	    {"station.addFeedback", Body({{"trackToken", "TKnone"}, {"isPositive", true}}), false},
+	    {"station.addFeedback", Body({{"trackToken", track}, {"isPositive", "true"}}), false},
+	    {"user.sleepSong", Body({{"trackToken", track}}), true},
+	    {"user.sleepSong", Body({{"trackToken", "TKnone"}}), false},
+	};
+	for (const Case& c : cases) {
+		const Json reply = Call(c.method, c.body);
+		EXPECT_EQ(reply["stat"], c.ok ? "ok" : "fail") << c.method << " " << c.body.dump();
+	}
+
+	// A like shows in later playlists as the song's rating.
+	ASSERT_EQ(
+	    Call("station.addFeedback", Body({{"trackToken", track}, {"isPositive", true}}))["stat"],
+	    "ok");
+	bool rated = false;
+	for (int round = 0; round < 3 && !rated; round++) {
+		const Json playlist = Call("station.getPlaylist", PlaylistBody(station));
+		for (const Json& item : playlist["result"]["items"]) {
+			if (item.value("songName", "") == song)
+				rated = item["songRating"] == 1;
+		}
+	}
+	EXPECT_TRUE(rated);
+}
+
+TEST_F(CatalogueTest, SearchAndCreateStation)
+{
+	const Json search = Call("music.search", Body({{"searchText", "Night"}}));
+	ASSERT_EQ(search["stat"], "ok") << search.dump();
+	const Json& artists = search["result"]["artists"];
+	const Json& songs = search["result"]["songs"];
+	ASSERT_EQ(artists.size(), 1u);
+	EXPECT_EQ(artists[0]["artistName"], "The Night Owls");
+	ASSERT_EQ(songs.size(), 1u);
+	EXPECT_EQ(songs[0]["songName"], "Midnight Switchback");
+
+	const Json quoted = Call("music.search", Body({{"searchText", "say \"hello\""}}));
+	EXPECT_EQ(quoted["result"]["songs"].size(), 1u) << quoted.dump();
+	const Json none = Call("music.search", Body({{"searchText", ""}}));
+	EXPECT_TRUE(none["result"]["artists"].empty());
+	EXPECT_TRUE(none["result"]["songs"].empty());
+
+	const size_t before = Stations().size();
+	const Json created =
+	    Call("station.createStation", Body({{"musicToken", songs[0]["musicToken"]}}));
+	ASSERT_EQ(created["stat"], "ok") << created.dump();
+	EXPECT_EQ(created["result"]["stationName"], "Midnight Switchback Radio");
+	const Json after = Stations();
+	ASSERT_EQ(after.size(), before + 1);
+	EXPECT_EQ(after.back()["stationToken"], created["result"]["stationToken"]);
+	const Json playlist =
+	    Call("station.getPlaylist", PlaylistBody(created["result"]["stationToken"]));
+	EXPECT_EQ(playlist["result"]["items"][0]["songName"], "Midnight Switchback");
+
+	EXPECT_EQ(Call("station.createStation", Body({{"musicToken", "R0"}}))["stat"], "fail");
+	EXPECT_EQ(Call("station.getPlaylist", PlaylistBody("ST0"))["stat"], "fail");
+}
+
+TEST_F(CatalogueTest, EveryCallChecksSessionMembersAndClock)
+{
+	const std::string station = Stations()[1]["stationToken"];
+	const std::pair<const char*, Json> calls[] = {
+	    {"user.getStationList", TokenAndTime()},
+	    {"station.getPlaylist", PlaylistBody(station)},
+	    {"music.search", Body({{"searchText", "owl"}})},
+	    {"station.createStation", Body({{"musicToken", "R1001"}})},
+	};
+	for (const auto& [method, body] : calls) {
+		SCOPED_TRACE(method);
+		EXPECT_EQ(Call(method, body)["stat"], "ok");
+
+		Json otherToken = body;
+		otherToken["userAuthToken"] = fUserToken + "0";
+		Json staleClock = body;
+		staleClock["syncTime"] = Clock() - Profile().syncTolerance - 60;
+		Json reordered;
+		reordered["syncTime"] = body["syncTime"];
+		for (const auto& item : body.items()) {
+			if (item.key() != "syncTime")
+				reordered[item.key()] = item.value();
+		}
+		Json extra = body;
+		extra["extra"] = true;
+		for (const Json& bad : {otherToken, staleClock, reordered, extra})
+			EXPECT_EQ(Call(method, bad)["stat"], "fail") << bad.dump();
+
+		const std::string enciphered = Encipher(body.dump());
+		const std::string targets[] = {
+		    "/services/json/?method=" + std::string(method) + "&partner_id=" + fPartnerId +
+		        "&user_id=" + fUserId + "&auth_token=x",
+		    "/services/json/?method=" + std::string(method) + "&partner_id=" + fPartnerId +
+		        "&user_id=1&auth_token=" + fUserToken,
+		    "/services/json/?method=" + std::string(method) + "&partner_id=" + fPartnerId +
+		        "&auth_token=" + fUserToken,
+		    "/services/json/?method=" + std::string(method) + "&user_id=" + fUserId +
+		        "&partner_id=" + fPartnerId + "&auth_token=" + fUserToken,
+		};
+		for (const std::string& target : targets) {
+			EXPECT_EQ(Parse(devtest::PostJson(Port(), Ca(), target, enciphered))["stat"], "fail")
+			    << target;
+		}
+	}
+	EXPECT_EQ(Call("user.unknownMethod", TokenAndTime())["stat"], "fail");
+}
+
+TEST_F(CatalogueTest, AccountsKeepTheirOwnStations)
+{
+	Options options;
+	options.accounts = {{"a@wrenfold.test", "pa"}, {"b@wrenfold.test", "pb"}};
+	StartWith(options);
+	const Json partner = PartnerLogin(PartnerBody());
+	fPartnerId = partner["result"]["partnerId"];
+	fPartnerToken = partner["result"]["partnerAuthToken"];
+	Json loginA = UserBody(fPartnerToken, Clock(), "pa");
+	loginA["username"] = "a@wrenfold.test";
+	Json loginB = UserBody(fPartnerToken, Clock(), "pb");
+	loginB["username"] = "b@wrenfold.test";
+	const Json a = UserLogin(UserTarget(), loginA);
+	const Json b = UserLogin(UserTarget(), loginB);
+	ASSERT_EQ(a["stat"], "ok");
+	ASSERT_EQ(b["stat"], "ok");
+	EXPECT_NE(a["result"]["userId"], b["result"]["userId"]);
+
+	fUserId = a["result"]["userId"];
+	fUserToken = a["result"]["userAuthToken"];
+	const size_t stations = Stations().size();
+	ASSERT_EQ(Call("station.createStation", Body({{"musicToken", "R1002"}}))["stat"], "ok");
+	const std::string trackOfA =
+	    Call("station.getPlaylist", PlaylistBody("ST3001"))["result"]["items"][0]["trackToken"];
+
+	fUserId = b["result"]["userId"];
+	fUserToken = b["result"]["userAuthToken"];
+	EXPECT_EQ(Stations().size(), stations);
+	EXPECT_EQ(Call("user.sleepSong", Body({{"trackToken", trackOfA}}))["stat"], "fail");
+	// A's token with B's user id is refused too.
+	fUserToken = a["result"]["userAuthToken"];
+	EXPECT_EQ(Call("user.getStationList", TokenAndTime())["stat"], "fail");
+}
