@@ -1,0 +1,38 @@
+// Type codes of typed data: the values that BMessage fields and attributes carry.
+#ifndef WF_TYPE_CONSTANTS_H
+#define WF_TYPE_CONSTANTS_H
+
+enum
+{
+	B_ANY_TYPE = 'ANYT',
+	B_BOOL_TYPE = 'BOOL',
+	B_CHAR_TYPE = 'CHAR',
+	B_COLOR_8_BIT_TYPE = 'CLRB',
+	B_DOUBLE_TYPE = 'DBLE',
+	B_FLOAT_TYPE = 'FLOT',
+	B_INT8_TYPE = 'BYTE',
+	B_INT16_TYPE = 'SHRT',
+	B_INT32_TYPE = 'LONG',
+	B_INT64_TYPE = 'LLNG',
+	B_UINT8_TYPE = 'UBYT',
+	B_UINT16_TYPE = 'USHT',
+	B_UINT32_TYPE = 'ULNG',
+	B_UINT64_TYPE = 'ULLG',
+	B_MESSAGE_TYPE = 'MSGG',
+	B_MESSENGER_TYPE = 'MSNG',
+	B_MIME_TYPE = 'MIME',
+	B_OFF_T_TYPE = 'OFFT',
+	B_POINT_TYPE = 'BPNT',
+	B_POINTER_TYPE = 'PNTR',
+	B_RAW_TYPE = 'RAWT',
+	B_RECT_TYPE = 'RECT',
+	B_REF_TYPE = 'RREF',
+	B_RGB_COLOR_TYPE = 'RGBC',
+	B_SIZE_TYPE = 'SIZE',
+	B_SIZE_T_TYPE = 'SIZT',
+	B_SSIZE_T_TYPE = 'SSZT',
+	B_STRING_TYPE = 'CSTR',
+	B_TIME_TYPE = 'TIME',
+};
+
+#endif
