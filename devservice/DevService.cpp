@@ -67,21 +67,26 @@ int Listen(uint16_t port, uint16_t& boundPort)
 
 const char* Reason(int status)
 {
-	switch (status) {
-	case 200:
-		return "OK";
-	case 400:
-		return "Bad Request";
-	case 404:
-		return "Not Found";
-	case 405:
-		return "Method Not Allowed";
-	case 413:
-		return "Content Too Large";
-	case 431:
-		return "Request Header Fields Too Large";
-	case 501:
-		return "Not Implemented";
+	struct Phrase
+	{
+		int status;
+		const char* text;
+	};
+	static const Phrase kPhrases[] = {{200, "OK"},
+	                                  {301, "Moved Permanently"},
+	                                  {302, "Found"},
+	                                  {303, "See Other"},
+	                                  {307, "Temporary Redirect"},
+	                                  {308, "Permanent Redirect"},
+	                                  {400, "Bad Request"},
+	                                  {404, "Not Found"},
+	                                  {405, "Method Not Allowed"},
+	                                  {413, "Content Too Large"},
+	                                  {431, "Request Header Fields Too Large"},
+	                                  {501, "Not Implemented"}};
+	for (const Phrase& phrase : kPhrases) {
+		if (phrase.status == status)
+			return phrase.text;
 	}
 	return "Error";
 }
@@ -192,19 +197,33 @@ void DevService::Impl::AcceptLoop(int listenFd, bool tls)
 
 void DevService::Impl::SendReply(Connection& connection, const Reply& reply, Fault fault)
 {
-	std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " +
-	                   (reply.reason.empty() ? Reason(reply.status) : reply.reason.c_str()) +
-	                   "\r\n";
+	if (fault == Fault::None)
+		fault = reply.framing;
+	std::vector<std::pair<std::string, std::string>> headers;
 	if (!reply.contentType.empty())
-		head += "Content-Type: " + reply.contentType + "\r\n";
-	head += reply.headers;
+		headers.emplace_back("Content-Type", reply.contentType);
+	headers.insert(headers.end(), reply.headers.begin(), reply.headers.end());
 	if (fault == Fault::Chunked)
-		head += "Transfer-Encoding: chunked\r\n";
-	else
-		head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
-	head += "Connection: close\r\n\r\n";
+		headers.emplace_back("Transfer-Encoding", "chunked");
+	else if (!reply.omitBlankLine)
+		headers.emplace_back("Content-Length", std::to_string(reply.body.size()));
+	headers.emplace_back("Connection", "close");
+
+	std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status);
+	for (auto& [name, value] : headers) {
+		if (reply.lowercaseHeaders) {
+			for (char& c : name)
+				c = char(tolower((unsigned char)c));
+		}
+		head += "\r\n" + name + ": " + value;
+	}
+	head += reply.omitBlankLine ? "\r\n" : "\r\n\r\n";
 	if (!connection.WriteAll(head))
 		return;
+	if (reply.omitBlankLine) {
+		connection.Shutdown();
+		return;
+	}
 
 	switch (fault) {
 	case Fault::Stall:
@@ -353,7 +372,12 @@ bool DevService::Start()
 		Stop();
 		return false;
 	}
-	d.media = std::make_unique<MediaLibrary>(d.options.trackSeconds, HttpsPort(), HttpPort());
+	d.media = std::make_unique<MediaLibrary>(d.options.trackSeconds, d.httpsPort, d.httpPort);
+	if (!d.media->InitCheck()) {
+		d.running = true;
+		Stop();
+		return false;
+	}
 	d.api = std::make_unique<ServiceApi>(
 	    d.options, ServiceApi::MediaUrls{"https://localhost:" + std::to_string(d.httpsPort),
 	                                     "http://127.0.0.1:" + std::to_string(d.httpPort)});
@@ -443,6 +467,52 @@ void DevService::ClearRequests()
 {
 	std::lock_guard guard(fImpl->lock);
 	fImpl->log.clear();
+}
+
+std::string DevService::MediaUrl(Media kind, bool https, int number,
+                                 const std::string& target) const
+{
+	const std::string base = https ? "https://localhost:" + std::to_string(fImpl->httpsPort)
+	                               : "http://127.0.0.1:" + std::to_string(fImpl->httpPort);
+	const std::string wrapped = target.empty() ? "/media/track/0.mp3" : target;
+	switch (kind) {
+	case Media::Track:
+		return base + "/media/track/" + std::to_string(number) + ".mp3";
+	case Media::TrackLowQuality:
+		return base + "/media/track/" + std::to_string(number) + "-22k.mp3";
+	case Media::TaggedTrack:
+		return base + "/media/track/tagged.mp3";
+	case Media::Art:
+		return base + "/media/art/" + std::to_string(number) + ".jpg";
+	case Media::Chunked:
+		return base + "/fault/chunked" + wrapped;
+	case Media::LowercaseHeaders:
+		return base + "/fault/lowercase" + wrapped;
+	case Media::CutOff:
+		return base + "/fault/cut-off" + wrapped;
+	case Media::Stall:
+		return base + "/fault/stall" + wrapped;
+	case Media::Redirect: {
+		const std::string url = base + "/fault/redirect/" + std::to_string(number);
+		if (target.empty())
+			return url;
+		return url + "?to=" + (target == "-" ? "" : MediaLibrary::PercentEncode(target));
+	}
+	case Media::RelativeRedirect:
+		return base + "/fault/relative-redirect";
+	case Media::RedirectLoop:
+		return base + "/fault/redirect-loop";
+	case Media::NotFound:
+		return base + "/fault/not-found";
+	case Media::NoBlankLine:
+		return base + "/fault/no-blank-line";
+	}
+	return std::string();
+}
+
+std::string DevService::MediaBody(Media kind, int number) const
+{
+	return fImpl->media != nullptr ? fImpl->media->Body(kind, number) : std::string();
 }
 
 bool DevService::WriteProfile(const std::string& path) const

@@ -33,6 +33,47 @@ enum class Fault {
 	NoCertificate,       // (TLS) the handshake offers an anonymous suite only
 };
 
+// What the media listeners serve. Every path works over HTTP (HttpPort(), host
+// 127.0.0.1) and HTTPS (HttpsPort(), host localhost); MediaUrl() builds the URL.
+//   Track             /media/track/<n>.mp3      n = 0..2: 44.1 kHz stereo, 128 kbit/s CBR
+//   TrackLowQuality   /media/track/<n>-22k.mp3  the same music, 22.05 kHz mono, 48 kbit/s
+//   TaggedTrack       /media/track/tagged.mp3   track 0 behind an ID3v2.4 tag whose data
+//                                               holds a false MPEG frame header
+//   Art               /media/art/<n>.jpg        n = 0..3: a 160x160 JPEG cover per album
+//   Chunked           /fault/chunked/<path>     <path> with Transfer-Encoding: chunked,
+//                                               chunks of changing sizes, some with
+//                                               chunk extensions
+//   LowercaseHeaders  /fault/lowercase/<path>   <path> with lower-case header names
+//   CutOff            /fault/cut-off/<path>     <path>'s headers and half its body, then
+//                                               the connection drops (no TLS close)
+//   Stall             /fault/stall/<path>       <path>'s headers, then silence until the
+//                                               client goes away or the service stops
+//   Redirect          /fault/redirect/<code>?to=<url>  a <code> (301, 302, 303, 307 or
+//                                               308) to the percent-encoded absolute <url>;
+//                                               without "to", to Track 0 on the same
+//                                               listener; with an empty "to", no Location
+//   RelativeRedirect  /fault/relative-redirect  302 to "/media/track/0.mp3"
+//   RedirectLoop      /fault/redirect-loop      302 to itself
+//   NotFound          /fault/not-found          404 with an HTML body
+//   NoBlankLine       /fault/no-blank-line      a status line and headers, no blank line,
+//                                               no body, then the connection closes
+// The fault prefixes nest: /fault/lowercase/fault/chunked/media/art/0.jpg.
+enum class Media {
+	Track,
+	TrackLowQuality,
+	TaggedTrack,
+	Art,
+	Chunked,
+	LowercaseHeaders,
+	CutOff,
+	Stall,
+	Redirect,
+	RelativeRedirect,
+	RedirectLoop,
+	NotFound,
+	NoBlankLine,
+};
+
 // A fault to inject: see DevService::InjectFault. count < 0: every matching request.
 struct FaultRule {
 	Fault fault = Fault::None;
@@ -100,6 +141,16 @@ public:
 
 	std::vector<LoggedRequest> Requests() const;
 	void ClearRequests();
+
+	// The URL of a media path (see Media). `number`: the track, the album, or the
+	// redirect's status code. `target`: for the fault prefixes, the path they wrap
+	// (default: Track 0); for Redirect, the absolute URL (default: Track 0 on the same
+	// listener; "-" for a redirect without a Location).
+	std::string MediaUrl(Media kind, bool https = false, int number = 0,
+		const std::string& target = "") const;
+	// The exact bytes served for Track, TrackLowQuality, TaggedTrack and Art; empty
+	// otherwise.
+	std::string MediaBody(Media kind, int number = 0) const;
 
 	// Writes the partner profile ("key=value" lines) that lets the client reach this
 	// service. The file is created readable by the user only.
