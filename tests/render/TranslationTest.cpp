@@ -1,0 +1,198 @@
+#include "Canvas.h"
+
+#include "host/ImageCodec.h"
+
+#include <Bitmap.h>
+#include <TranslationUtils.h>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A minimal PNG writer (8-bit RGB, no filtering), independent of the decoder under test.
+void AppendChunk(std::string& png, const char* type, const std::string& data)
+{
+	auto put32 = [&](uint32 value) {
+		for (int shift = 24; shift >= 0; shift -= 8)
+			png.push_back((char)((value >> shift) & 0xff));
+	};
+	put32((uint32)data.size());
+	std::string body = std::string(type, 4) + data;
+	png += body;
+	put32((uint32)crc32(0, reinterpret_cast<const Bytef*>(body.data()), (uInt)body.size()));
+}
+
+struct Rgb
+{
+	uint8 r, g, b;
+};
+
+std::string MakePng(int32 width, int32 height, const std::vector<Rgb>& pixels)
+{
+	std::string png("\x89PNG\r\n\x1a\n", 8);
+	std::string header;
+	for (uint32 value : {(uint32)width, (uint32)height}) {
+		for (int shift = 24; shift >= 0; shift -= 8)
+			header.push_back((char)((value >> shift) & 0xff));
+	}
+	header += std::string("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, deflate, no filter
+	AppendChunk(png, "IHDR", header);
+	std::string raw;
+	for (int32 y = 0; y < height; y++) {
+		raw.push_back(0);
+		for (int32 x = 0; x < width; x++) {
+			const Rgb& p = pixels[y * width + x];
+			raw += {(char)p.r, (char)p.g, (char)p.b};
+		}
+	}
+	uLongf size = compressBound(raw.size());
+	std::string packed(size, '\0');
+	compress(reinterpret_cast<Bytef*>(packed.data()), &size,
+	         reinterpret_cast<const Bytef*>(raw.data()), raw.size());
+	packed.resize(size);
+	AppendChunk(png, "IDAT", packed);
+	AppendChunk(png, "IEND", "");
+	return png;
+}
+
+class TranslationTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		char pattern[] = "/tmp/wf-translation-XXXXXX";
+		ASSERT_NE(mkdtemp(pattern), nullptr);
+		fDirectory = pattern;
+	}
+
+	void TearDown() override
+	{
+		for (const std::string& path : fFiles)
+			unlink(path.c_str());
+		rmdir(fDirectory.c_str());
+	}
+
+	std::string Write(const char* name, const std::string& bytes)
+	{
+		std::string path = fDirectory + "/" + name;
+		std::ofstream(path, std::ios::binary) << bytes;
+		fFiles.push_back(path);
+		return path;
+	}
+
+	std::string Read(const std::string& path)
+	{
+		std::ifstream in(path, std::ios::binary);
+		return std::string(std::istreambuf_iterator<char>(in), {});
+	}
+
+	std::string fDirectory;
+	std::vector<std::string> fFiles;
+};
+
+uint32 PixelAt(const BBitmap& bitmap, int32 x, int32 y)
+{
+	const uint8* bits = static_cast<const uint8*>(bitmap.Bits());
+	return reinterpret_cast<const uint32*>(bits + (size_t)y * bitmap.BytesPerRow())[x];
+}
+
+TEST_F(TranslationTest, PngDecodesToExactPixelsFromFileAndMemory)
+{
+	const std::vector<Rgb> pixels = {{255, 0, 0},  {0, 255, 0},     {0, 0, 255},
+	                                 {10, 20, 30}, {200, 150, 100}, {255, 255, 255}};
+	const std::string png = MakePng(3, 2, pixels);
+	const std::string path = Write("art.png", png);
+
+	std::unique_ptr<BBitmap> fromFile(BTranslationUtils::GetBitmap(path.c_str()));
+	std::unique_ptr<BBitmap> fromMemory(BTranslationUtils::GetBitmap(png.data(), png.size()));
+	for (BBitmap* bitmap : {fromFile.get(), fromMemory.get()}) {
+		ASSERT_NE(bitmap, nullptr);
+		EXPECT_EQ(bitmap->ColorSpace(), B_RGB32);
+		EXPECT_EQ(bitmap->Bounds(), BRect(0, 0, 2, 1));
+		for (int32 y = 0; y < 2; y++) {
+			for (int32 x = 0; x < 3; x++) {
+				const Rgb& p = pixels[y * 3 + x];
+				EXPECT_EQ(PixelAt(*bitmap, x, y), Argb(p.r, p.g, p.b)) << x << "," << y;
+			}
+		}
+	}
+}
+
+TEST_F(TranslationTest, JpegDecodesToItsSizeAndColour)
+{
+	// An evenly coloured 16 × 8 picture survives JPEG's loss within a few steps.
+	BBitmap source(BRect(0, 0, 15, 7), B_RGB32);
+	ASSERT_EQ(source.InitCheck(), B_OK);
+	for (int32 y = 0; y < 8; y++) {
+		uint32* row = reinterpret_cast<uint32*>(static_cast<uint8*>(source.Bits()) +
+		                                        (size_t)y * source.BytesPerRow());
+		for (int32 x = 0; x < 16; x++)
+			row[x] = Argb(200, 40, 90);
+	}
+	const std::string path = fDirectory + "/art.jpg";
+	fFiles.push_back(path);
+	ASSERT_EQ(WriteImageJpeg(&source, path.c_str(), 95), B_OK);
+	ASSERT_EQ(Read(path).substr(0, 2), std::string("\xff\xd8", 2));
+
+	std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmap(path.c_str()));
+	ASSERT_NE(bitmap, nullptr);
+	EXPECT_EQ(bitmap->Bounds(), BRect(0, 0, 15, 7));
+	uint32 pixel = PixelAt(*bitmap, 8, 4);
+	EXPECT_NEAR((pixel >> 16) & 0xff, 200, 6);
+	EXPECT_NEAR((pixel >> 8) & 0xff, 40, 6);
+	EXPECT_NEAR(pixel & 0xff, 90, 6);
+}
+
+TEST_F(TranslationTest, UndecodableDataGivesNull)
+{
+	const std::string png = MakePng(4, 4, std::vector<Rgb>(16, Rgb{1, 2, 3}));
+	const std::string cases[] = {
+	    "",
+	    "not an image at all, just some text",
+	    png.substr(0, 8),
+	    png.substr(0, png.size() / 2),
+	    std::string(64, '\xff'),
+	};
+	for (const std::string& bytes : cases) {
+		EXPECT_EQ(BTranslationUtils::GetBitmap(bytes.data(), bytes.size()), nullptr);
+		EXPECT_EQ(BTranslationUtils::GetBitmap(Write("bad.img", bytes).c_str()), nullptr);
+	}
+	EXPECT_EQ(BTranslationUtils::GetBitmap((fDirectory + "/missing.png").c_str()), nullptr);
+	EXPECT_EQ(BTranslationUtils::GetBitmap(nullptr), nullptr);
+	EXPECT_EQ(BTranslationUtils::GetBitmap(nullptr, 10), nullptr);
+}
+
+TEST_F(TranslationTest, WrittenPngReadsBackExactly)
+{
+	BBitmap source(BRect(0, 0, 2, 1), B_RGB32);
+	ASSERT_EQ(source.InitCheck(), B_OK);
+	const uint32 pixels[6] = {Argb(1, 2, 3),    Argb(250, 0, 7),     Argb(0, 0, 0),
+	                          Argb(9, 99, 199), Argb(255, 255, 255), Argb(128, 64, 32)};
+	for (int32 y = 0; y < 2; y++) {
+		for (int32 x = 0; x < 3; x++) {
+			reinterpret_cast<uint32*>(static_cast<uint8*>(source.Bits()) +
+			                          (size_t)y * source.BytesPerRow())[x] = pixels[y * 3 + x];
+		}
+	}
+	const std::string path = fDirectory + "/shot.png";
+	fFiles.push_back(path);
+	ASSERT_EQ(WriteImagePng(&source, path.c_str()), B_OK);
+	std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmap(path.c_str()));
+	ASSERT_NE(bitmap, nullptr);
+	for (int32 y = 0; y < 2; y++) {
+		for (int32 x = 0; x < 3; x++)
+			EXPECT_EQ(PixelAt(*bitmap, x, y), pixels[y * 3 + x]);
+	}
+	EXPECT_EQ(WriteImagePng(nullptr, path.c_str()), B_BAD_VALUE);
+}
+
+} // namespace
