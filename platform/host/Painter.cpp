@@ -390,14 +390,32 @@ void Painter::_FillSpans(BRect bounds, SpanFunction function, const void* shape)
 		}
 		if (rowClipped)
 			continue;
+		// Pixels that every subrow covers whole are filled as a run; only the edges
+		// collect coverage.
+		Span spans[kSubrows][2];
+		int32 counts[kSubrows];
+		int32 solidLeft = x0, solidRight = x1;
+		for (int32 sub = 0; sub < kSubrows; sub++) {
+			counts[sub] = function(shape, y + (sub + 0.5f) / kSubrows, spans[sub]);
+			if (counts[sub] != 1) {
+				solidLeft = x1 + 1;
+				continue;
+			}
+			float left = std::max(spans[sub][0].left, (float)x0);
+			float right = std::min(spans[sub][0].right, (float)x1 + 1);
+			solidLeft = std::max(solidLeft, (int32)std::ceil(left));
+			solidRight = std::min(solidRight, (int32)std::floor(right) - 1);
+		}
+		if (solidLeft > solidRight) {
+			solidLeft = x1 + 1;
+			solidRight = x1;
+		}
 		std::fill(coverage + x0, coverage + x1 + 1, 0.0f);
 		int32 touchedLeft = x1 + 1, touchedRight = x0 - 1;
 		for (int32 sub = 0; sub < kSubrows; sub++) {
-			Span spans[2];
-			int32 count = function(shape, y + (sub + 0.5f) / kSubrows, spans);
-			for (int32 i = 0; i < count; i++) {
-				float left = std::max(spans[i].left, (float)x0);
-				float right = std::min(spans[i].right, (float)x1 + 1);
+			for (int32 i = 0; i < counts[sub]; i++) {
+				float left = std::max(spans[sub][i].left, (float)x0);
+				float right = std::min(spans[sub][i].right, (float)x1 + 1);
 				if (left >= right)
 					continue;
 				int32 first = (int32)std::floor(left);
@@ -409,7 +427,9 @@ void Painter::_FillSpans(BRect bounds, SpanFunction function, const void* shape)
 					continue;
 				}
 				coverage[first] += (first + 1 - left) / kSubrows;
-				for (int32 x = first + 1; x < last; x++)
+				for (int32 x = first + 1; x < std::min(last, solidLeft); x++)
+					coverage[x] += 1.0f / kSubrows;
+				for (int32 x = std::max(first + 1, solidRight + 1); x < last; x++)
 					coverage[x] += 1.0f / kSubrows;
 				coverage[last] += (right - last) / kSubrows;
 			}
@@ -421,6 +441,19 @@ void Painter::_FillSpans(BRect bounds, SpanFunction function, const void* shape)
 			int32 left = std::max(touchedLeft, clip.left);
 			int32 right = std::min(touchedRight, clip.right);
 			for (int32 x = left; x <= right; x++) {
+				if (x >= solidLeft && x <= solidRight) {
+					int32 end = std::min(solidRight, right);
+					if (!invert && shapeAlpha == 255)
+						std::fill(row + x, row + end + 1, pixel);
+					else {
+						for (int32 i = x; i <= end; i++) {
+							row[i] = invert ? (row[i] ^ 0x00ffffff) | 0xff000000u
+							                : Blend(row[i], pixel, shapeAlpha);
+						}
+					}
+					x = end;
+					continue;
+				}
 				uint32 alpha = (uint32)std::lround(std::min(coverage[x], 1.0f) * shapeAlpha);
 				if (alpha == 0)
 					continue;
