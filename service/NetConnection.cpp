@@ -211,6 +211,8 @@ bool NetConnection::_Handshake(const std::string& host)
 			return false;
 	}
 
+	// The whole handshake gets one wait's time, so a peer trickling bytes cannot hold it.
+	Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(fIoTimeoutMs);
 	for (;;) {
 		ERR_clear_error();
 		int result;
@@ -228,7 +230,8 @@ bool NetConnection::_Handshake(const std::string& host)
 			events = POLLOUT;
 		else
 			return false;
-		if (_Wait(events, fIoTimeoutMs) != kReady)
+		int left = RemainingMs(deadline);
+		if (left == 0 || _Wait(events, left) != kReady)
 			return false;
 	}
 

@@ -18,7 +18,7 @@
 // - An object is used by one thread at a time; separate objects are independent. Writing
 //   to a peer that has gone never raises SIGPIPE.
 // - The limits default to 15 s for connecting and 30 s for each wait for the peer (the
-//   next byte, the handshake's next step, room to write). SetDefaultTimeouts changes them
+//   next byte, the whole handshake, room to write). SetDefaultTimeouts changes them
 //   process-wide for connections opened afterwards, so tests needn't wait that long.
 
 #include <atomic>
@@ -43,7 +43,8 @@ public:
 	NetConnection& operator=(const NetConnection&) = delete;
 
 	// `stop` may be null; otherwise it must outlive the connection. It is honoured while
-	// connecting, during the handshake and by every later Read and Write.
+	// connecting (not during name resolution, which cannot be interrupted), during the
+	// handshake and by every later Read and Write.
 	bool Open(const std::string& host, uint16_t port, bool tls,
 	          const std::atomic<bool>* stop = nullptr);
 	bool IsOpen() const { return fSocket >= 0; }

@@ -125,6 +125,18 @@ TEST_F(NetConnectionTest, StalledPeerFailsWithinTheLimit)
 	EXPECT_LT(connection.Read(buffer, sizeof(buffer)), 0);
 	EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
 	EXPECT_TRUE(connection.TimedOut());
+
+	// A peer that accepts but never answers the handshake.
+	TestTlsServer::Options plain;
+	plain.tls = false;
+	TestTlsServer silent(plain, [](TestTlsServer& s) {
+		while (!s.Stopping())
+			std::this_thread::sleep_for(10ms);
+	});
+	ASSERT_TRUE(silent.Start(fCaPath));
+	start = std::chrono::steady_clock::now();
+	EXPECT_FALSE(connection.Open("localhost", silent.Port(), true));
+	EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
 }
 
 TEST_F(NetConnectionTest, StopFlagEndsAWait)
