@@ -71,6 +71,10 @@ int main(int argc, char** argv)
 	}
 
 	// The signals are taken by sigwait below; every service thread inherits the mask.
+	// A shell that starts us in the background leaves SIGINT ignored; ignored signals never
+	// reach sigwait.
+	signal(SIGINT, SIG_DFL);
+	signal(SIGTERM, SIG_DFL);
 	sigset_t signals;
 	sigemptyset(&signals);
 	sigaddset(&signals, SIGINT);
