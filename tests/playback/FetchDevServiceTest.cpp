@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "AudioBuf.h"
+#include "DecodeWorker.h"
 #include "DevService.h"
 #include "Fetch.h"
 #include "NetConnection.h"
@@ -12,6 +14,7 @@ namespace {
 using devservice::CertKind;
 using devservice::DevService;
 using devservice::Fault;
+using devservice::Media;
 
 std::string Text(const std::vector<uint8_t>& bytes)
 {
@@ -58,31 +61,94 @@ protected:
 
 const char kMissing[] = "No such resource.\n";
 
-TEST_F(FetchDevService, RepliesOverHttpAndVerifiedHttps)
+size_t Count(const std::string& text, const std::string& what)
+{
+	size_t count = 0;
+	for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+		count++;
+	return count;
+}
+
+TEST_F(FetchDevService, MediaOverHttpAndVerifiedHttps)
 {
 	DevService& service = Start();
 	NetConnection::SetDefaultTimeouts(5000, 1000);
+	const std::string track = service.MediaBody(Media::Track, 0);
+	ASSERT_GT(track.size(), 1000u);
+	for (bool tls : {false, true}) {
+		struct Case
+		{
+			const char* name;
+			std::string url;
+			std::string body;
+			size_t exchanges;
+		} cases[] = {
+		    {"track", service.MediaUrl(Media::Track, tls), track, 1},
+		    {"low-quality track", service.MediaUrl(Media::TrackLowQuality, tls, 1),
+		     service.MediaBody(Media::TrackLowQuality, 1), 1},
+		    {"chunked", service.MediaUrl(Media::Chunked, tls), track, 1},
+		    {"lower-case headers, chunked",
+		     service.MediaUrl(Media::LowercaseHeaders, tls, 0, "/fault/chunked/media/track/0.mp3"),
+		     track, 1},
+		    {"cut off half-way", service.MediaUrl(Media::CutOff, tls),
+		     track.substr(0, track.size() / 2), 1},
+		    {"stalled", service.MediaUrl(Media::Stall, tls), "", 0},
+		    {"301", service.MediaUrl(Media::Redirect, tls, 301), track, 2},
+		    {"308 across schemes",
+		     service.MediaUrl(Media::Redirect, tls, 308, service.MediaUrl(Media::Track, !tls, 2)),
+		     service.MediaBody(Media::Track, 2), 2},
+		    {"relative redirect", service.MediaUrl(Media::RelativeRedirect, tls), "", 1},
+		    {"redirect loop gives up", service.MediaUrl(Media::RedirectLoop, tls), "", 11},
+		    {"404 keeps its body", service.MediaUrl(Media::NotFound, tls),
+		     "<!DOCTYPE html>\n<html><head><title>404 Not Found</title></head><body><h1>Not "
+		     "Found</h1><p>No such track.</p></body></html>\n",
+		     1},
+		    {"no blank line", service.MediaUrl(Media::NoBlankLine, tls), "", 1},
+		    {"unknown path", Url(tls, "/no/such/track.mp3"), kMissing, 1},
+		};
+		for (const Case& c : cases) {
+			SCOPED_TRACE(std::string(tls ? "https: " : "http: ") + c.name);
+			testing::internal::CaptureStderr();
+			EXPECT_EQ(Text(Fetch(c.url)), c.body);
+			EXPECT_EQ(Count(testing::internal::GetCapturedStderr(), "[DEBUG] raw[0.."),
+			          c.exchanges);
+		}
+	}
+}
+
+// The worker's whole path on the service's tracks: the PCM of the tagged track is that of
+// the track behind the tag, bit for bit.
+TEST_F(FetchDevService, DecodeTrackPublishesTheServicesTracks)
+{
+	DevService& service = Start();
 	struct Case
 	{
 		const char* name;
-		Fault fault;
-		std::string body;
+		std::string url;
+		int32_t rate;
+		int32_t channels;
 	} cases[] = {
-	    {"404 keeps its body", Fault::None, kMissing},
-	    {"chunked", Fault::Chunked, kMissing},
-	    {"cut off half-way", Fault::CutOff, std::string(kMissing).substr(0, 9)},
-	    {"stalled", Fault::Stall, ""},
+	    {"stereo over HTTPS", service.MediaUrl(Media::Track, true), 44100, 2},
+	    {"mono over HTTP", service.MediaUrl(Media::TrackLowQuality, false), 22050, 1},
+	    {"tagged over HTTPS", service.MediaUrl(Media::TaggedTrack, true), 44100, 2},
 	};
-	for (bool tls : {false, true}) {
-		for (const Case& c : cases) {
-			SCOPED_TRACE(std::string(tls ? "https: " : "http: ") + c.name);
-			if (c.fault != Fault::None)
-				service.InjectFault(c.fault, "GET");
-			testing::internal::CaptureStderr();
-			EXPECT_EQ(Text(Fetch(Url(tls, "/no/such/track.mp3"))), c.body);
-			testing::internal::GetCapturedStderr();
-		}
+	std::vector<std::vector<int16_t>> decoded;
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		AudioBuf audio;
+		std::atomic<bool> allowed{true};
+		testing::internal::CaptureStderr();
+		EXPECT_EQ(DecodeTrack(c.url, allowed, audio), DecodeOutcome::kPublished);
+		testing::internal::GetCapturedStderr();
+		EXPECT_EQ(audio.rate, c.rate);
+		EXPECT_EQ(audio.channels, c.channels);
+		// Two seconds of audio, give or take the encoder's padding.
+		double seconds = double(audio.pcm.size()) / (c.rate * c.channels);
+		EXPECT_GT(seconds, 1.9);
+		EXPECT_LT(seconds, 2.2);
+		decoded.push_back(audio.pcm);
 	}
+	EXPECT_EQ(decoded[2], decoded[0]);
 }
 
 TEST_F(FetchDevService, UntrustedPeersFail)
