@@ -1,0 +1,114 @@
+#include "AudioDevice.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace wf {
+
+namespace {
+// SDL's subsystem counting is not thread-safe; players come and go on window threads.
+std::mutex gSubsystemLock;
+} // namespace
+
+AudioDevice::AudioDevice() : fDevice(0), fSubsystem(false), fFill(nullptr), fCookie(nullptr)
+{
+}
+
+AudioDevice::~AudioDevice()
+{
+	Close();
+}
+
+status_t AudioDevice::Open(int32 rate, int32 channels, SampleFormat format, bool bigEndian,
+                           int32 frames, FillFunc fill, void* cookie)
+{
+	Close();
+	if (rate <= 0 || channels <= 0 || channels > 8 || frames <= 0 || fill == nullptr)
+		return B_BAD_VALUE;
+	{
+		std::lock_guard<std::mutex> lock(gSubsystemLock);
+		if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+			return B_ERROR;
+	}
+	fSubsystem = true;
+
+	SDL_AudioSpec want;
+	memset(&want, 0, sizeof(want));
+	want.freq = rate;
+	want.channels = (Uint8)channels;
+	want.samples = (Uint16)(frames > 65535 ? 65535 : frames);
+	switch (format) {
+	case kFloat32:
+		want.format = bigEndian ? AUDIO_F32MSB : AUDIO_F32LSB;
+		break;
+	case kInt32:
+		want.format = bigEndian ? AUDIO_S32MSB : AUDIO_S32LSB;
+		break;
+	case kInt16:
+		want.format = bigEndian ? AUDIO_S16MSB : AUDIO_S16LSB;
+		break;
+	case kInt8:
+		want.format = AUDIO_S8;
+		break;
+	case kUInt8:
+		want.format = AUDIO_U8;
+		break;
+	}
+	want.callback = &AudioDevice::_Callback;
+	want.userdata = this;
+	fFill = fill;
+	fCookie = cookie;
+
+	// No allowed changes: SDL converts to what the hardware takes, so the callback always
+	// sees the format and buffer size that were asked for.
+	SDL_AudioSpec have;
+	{
+		std::lock_guard<std::mutex> lock(gSubsystemLock);
+		fDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+	}
+	if (fDevice == 0) {
+		Close();
+		return B_ERROR;
+	}
+	return B_OK;
+}
+
+void AudioDevice::Start()
+{
+	if (fDevice != 0)
+		SDL_PauseAudioDevice(fDevice, 0);
+}
+
+void AudioDevice::Pause()
+{
+	if (fDevice == 0)
+		return;
+	SDL_PauseAudioDevice(fDevice, 1);
+	// Taking the device lock waits for a callback in progress; once paused, SDL does not
+	// call it again.
+	SDL_LockAudioDevice(fDevice);
+	SDL_UnlockAudioDevice(fDevice);
+}
+
+void AudioDevice::Close()
+{
+	if (fDevice != 0) {
+		SDL_CloseAudioDevice(fDevice); // joins SDL's audio thread
+		fDevice = 0;
+	}
+	if (fSubsystem) {
+		std::lock_guard<std::mutex> lock(gSubsystemLock);
+		SDL_QuitSubSystem(SDL_INIT_AUDIO);
+		fSubsystem = false;
+	}
+}
+
+void AudioDevice::_Callback(void* device, uint8* stream, int length)
+{
+	AudioDevice* self = static_cast<AudioDevice*>(device);
+	self->fFill(self->fCookie, stream, length);
+}
+
+} // namespace wf

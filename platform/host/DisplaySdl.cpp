@@ -1,0 +1,530 @@
+#include "DisplaySdl.h"
+
+#include <InterfaceDefs.h>
+#include <OS.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace wf {
+
+namespace {
+
+uint32 ButtonsFromSdl(uint32 state)
+{
+	uint32 buttons = 0;
+	if (state & SDL_BUTTON_LMASK)
+		buttons |= B_PRIMARY_MOUSE_BUTTON;
+	if (state & SDL_BUTTON_RMASK)
+		buttons |= B_SECONDARY_MOUSE_BUTTON;
+	if (state & SDL_BUTTON_MMASK)
+		buttons |= B_TERTIARY_MOUSE_BUTTON;
+	return buttons;
+}
+
+// Haiku's byte code for keys that type no text; 0 for the others.
+int32 SpecialKeyByte(SDL_Keycode key)
+{
+	switch (key) {
+	case SDLK_RETURN:
+	case SDLK_KP_ENTER:
+		return B_ENTER;
+	case SDLK_BACKSPACE:
+		return B_BACKSPACE;
+	case SDLK_TAB:
+		return B_TAB;
+	case SDLK_ESCAPE:
+		return B_ESCAPE;
+	case SDLK_LEFT:
+		return B_LEFT_ARROW;
+	case SDLK_RIGHT:
+		return B_RIGHT_ARROW;
+	case SDLK_UP:
+		return B_UP_ARROW;
+	case SDLK_DOWN:
+		return B_DOWN_ARROW;
+	case SDLK_INSERT:
+		return B_INSERT;
+	case SDLK_DELETE:
+		return B_DELETE;
+	case SDLK_HOME:
+		return B_HOME;
+	case SDLK_END:
+		return B_END;
+	case SDLK_PAGEUP:
+		return B_PAGE_UP;
+	case SDLK_PAGEDOWN:
+		return B_PAGE_DOWN;
+	default:
+		if (key >= SDLK_F1 && key <= SDLK_F12)
+			return B_FUNCTION_KEY;
+		return 0;
+	}
+}
+
+// Length of the UTF-8 sequence that starts with lead, 1 for a stray byte.
+int32 Utf8Length(uint8 lead)
+{
+	if (lead >= 0xf0)
+		return 4;
+	if (lead >= 0xe0)
+		return 3;
+	if (lead >= 0xc0)
+		return 2;
+	return 1;
+}
+
+} // namespace
+
+DisplaySdl::DisplaySdl() : fInitStatus(B_ERROR), fWakeEvent(0)
+{
+	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+	// Haiku windows take the first click when asked; the skinned windows rely on it.
+	SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+	SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+	SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
+	if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+		return;
+	fWakeEvent = SDL_RegisterEvents(1);
+	if (fWakeEvent == (uint32)-1) {
+		SDL_QuitSubSystem(SDL_INIT_VIDEO);
+		return;
+	}
+	SDL_StartTextInput();
+	fInitStatus = B_OK;
+}
+
+DisplaySdl::~DisplaySdl()
+{
+	if (fInitStatus != B_OK)
+		return;
+	for (auto& [id, native] : fNative)
+		SDL_DestroyWindow(native.window);
+	SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void DisplaySdl::Present(int32 id, const uint8* bits, int32 bytesPerRow, int32 width, int32 height,
+                         int32 left, int32 top, int32 right, int32 bottom)
+{
+	left = std::max<int32>(left, 0);
+	top = std::max<int32>(top, 0);
+	right = std::min<int32>(right, width - 1);
+	bottom = std::min<int32>(bottom, height - 1);
+	if (left > right || top > bottom)
+		return;
+	{
+		std::lock_guard<std::mutex> lock(fPixelLock);
+		auto it = fPixels.find(id);
+		if (it == fPixels.end())
+			return;
+		Pixels& pixels = it->second;
+		if (pixels.width != width || pixels.height != height) {
+			// Only on a size change; the copy below is the whole cost otherwise.
+			pixels.shadow.assign((size_t)width * height * 4, 0);
+			pixels.width = width;
+			pixels.height = height;
+			pixels.dirty = false;
+			left = 0;
+			top = 0;
+			right = width - 1;
+			bottom = height - 1;
+			// The old part of the picture is gone; copy the whole buffer.
+		}
+		size_t rowBytes = (size_t)(right - left + 1) * 4;
+		for (int32 y = top; y <= bottom; y++) {
+			memcpy(pixels.shadow.data() + ((size_t)y * width + left) * 4,
+			       bits + (size_t)y * bytesPerRow + (size_t)left * 4, rowBytes);
+		}
+		if (pixels.dirty) {
+			pixels.left = std::min(pixels.left, left);
+			pixels.top = std::min(pixels.top, top);
+			pixels.right = std::max(pixels.right, right);
+			pixels.bottom = std::max(pixels.bottom, bottom);
+		} else {
+			pixels.dirty = true;
+			pixels.left = left;
+			pixels.top = top;
+			pixels.right = right;
+			pixels.bottom = bottom;
+		}
+	}
+	Wake();
+}
+
+void DisplaySdl::GetScreenSize(int32* width, int32* height)
+{
+	SDL_Rect bounds;
+	if (SDL_GetDisplayBounds(0, &bounds) != 0) {
+		*width = 1920;
+		*height = 1080;
+		return;
+	}
+	*width = bounds.w;
+	*height = bounds.h;
+}
+
+void DisplaySdl::Wake()
+{
+	if (fWakePending.exchange(true))
+		return;
+	SDL_Event event;
+	memset(&event, 0, sizeof(event));
+	event.type = fWakeEvent;
+	SDL_PushEvent(&event);
+}
+
+void DisplaySdl::Pump(bigtime_t timeout)
+{
+	_ApplyRequests();
+	_PresentDirty();
+
+	SDL_Event event;
+	int waitMs = timeout < 0 ? -1 : (int)std::min<bigtime_t>(timeout / 1000, 1000000);
+	bool got = waitMs < 0 ? SDL_WaitEvent(&event) != 0 : SDL_WaitEventTimeout(&event, waitMs) != 0;
+	while (got) {
+		if (event.type == fWakeEvent)
+			fWakePending = false;
+		else
+			_HandleEvent(event);
+		got = SDL_PollEvent(&event) != 0;
+	}
+
+	_ApplyRequests();
+	_PresentDirty();
+}
+
+bool DisplaySdl::ReadBack(int32 id, uint8* bits, int32 bytesPerRow, int32 width, int32 height)
+{
+	auto it = fNative.find(id);
+	if (it == fNative.end())
+		return false;
+	SDL_Surface* surface = SDL_GetWindowSurface(it->second.window);
+	if (surface == nullptr || surface->w != width || surface->h != height)
+		return false;
+	return SDL_ConvertPixels(width, height, surface->format->format, surface->pixels,
+	                         surface->pitch, SDL_PIXELFORMAT_ARGB8888, bits, bytesPerRow) == 0;
+}
+
+void DisplaySdl::_Created(int32 id, Record& record)
+{
+	{
+		std::lock_guard<std::mutex> lock(fPixelLock);
+		fPixels[id];
+	}
+	fRequests.push_back({kCreate, id, record.settings, false});
+	Wake();
+}
+
+void DisplaySdl::_Destroyed(int32 id)
+{
+	{
+		std::lock_guard<std::mutex> lock(fPixelLock);
+		fPixels.erase(id);
+	}
+	fRequests.push_back({kDestroy, id, {}, false});
+	Wake();
+}
+
+void DisplaySdl::_Changed(int32 id, Record& record, int32 what)
+{
+	fRequests.push_back({what, id, record.settings, record.minimized});
+	Wake();
+}
+
+void DisplaySdl::_ApplyRequests()
+{
+	std::deque<Request> requests;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		requests.swap(fRequests);
+	}
+	for (const Request& request : requests) {
+		if (request.what == kCreate) {
+			const DisplayWindowSettings& s = request.settings;
+			uint32 flags = SDL_WINDOW_HIDDEN;
+			if (s.borderless)
+				flags |= SDL_WINDOW_BORDERLESS;
+			if (s.resizable)
+				flags |= SDL_WINDOW_RESIZABLE;
+			if (s.floating)
+				flags |= SDL_WINDOW_UTILITY;
+			SDL_Window* window =
+			    SDL_CreateWindow(s.title.c_str(), s.left, s.top, s.width, s.height, flags);
+			if (window != nullptr)
+				fNative[request.id] = {window, SDL_GetWindowID(window)};
+			continue;
+		}
+		auto it = fNative.find(request.id);
+		if (it == fNative.end())
+			continue;
+		SDL_Window* window = it->second.window;
+		const DisplayWindowSettings& s = request.settings;
+		switch (request.what) {
+		case kDestroy:
+			SDL_DestroyWindow(window);
+			fNative.erase(it);
+			break;
+		case kShow:
+			SDL_ShowWindow(window);
+			SDL_SetWindowPosition(window, s.left, s.top);
+			break;
+		case kHide:
+			SDL_HideWindow(window);
+			break;
+		case kMove:
+			SDL_SetWindowPosition(window, s.left, s.top);
+			break;
+		case kResize:
+			SDL_SetWindowSize(window, s.width, s.height);
+			break;
+		case kTitle:
+			SDL_SetWindowTitle(window, s.title.c_str());
+			break;
+		case kMinimize:
+			if (request.minimized)
+				SDL_MinimizeWindow(window);
+			else
+				SDL_RestoreWindow(window);
+			break;
+		case kActivate:
+			SDL_RaiseWindow(window);
+			break;
+		}
+	}
+}
+
+void DisplaySdl::_PresentDirty()
+{
+	std::lock_guard<std::mutex> lock(fPixelLock);
+	for (auto& [id, pixels] : fPixels) {
+		if (!pixels.dirty)
+			continue;
+		auto native = fNative.find(id);
+		if (native == fNative.end())
+			continue;
+		SDL_Surface* surface = SDL_GetWindowSurface(native->second.window);
+		if (surface == nullptr)
+			continue;
+		int32 right = std::min<int32>(pixels.right, std::min(surface->w, pixels.width) - 1);
+		int32 bottom = std::min<int32>(pixels.bottom, std::min(surface->h, pixels.height) - 1);
+		pixels.dirty = false;
+		if (pixels.left > right || pixels.top > bottom)
+			continue;
+		int32 w = right - pixels.left + 1;
+		int32 h = bottom - pixels.top + 1;
+		const uint8* source =
+		    pixels.shadow.data() + ((size_t)pixels.top * pixels.width + pixels.left) * 4;
+		uint8* target = (uint8*)surface->pixels + (size_t)pixels.top * surface->pitch +
+		                (size_t)pixels.left * surface->format->BytesPerPixel;
+		SDL_LockSurface(surface);
+		if (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+		    surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
+			for (int32 y = 0; y < h; y++)
+				memcpy(target + (size_t)y * surface->pitch, source + (size_t)y * pixels.width * 4,
+				       (size_t)w * 4);
+		} else {
+			SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, source, pixels.width * 4,
+			                  surface->format->format, target, surface->pitch);
+		}
+		SDL_UnlockSurface(surface);
+		SDL_Rect rect = {pixels.left, pixels.top, w, h};
+		SDL_UpdateWindowSurfaceRects(native->second.window, &rect, 1);
+	}
+}
+
+int32 DisplaySdl::_IdFor(uint32 sdlWindowId)
+{
+	for (auto& [id, native] : fNative) {
+		if (native.sdlId == sdlWindowId)
+			return id;
+	}
+	return -1;
+}
+
+uint32 DisplaySdl::_ModifiersNow()
+{
+	SDL_Keymod mod = SDL_GetModState();
+	uint32 modifiers = 0;
+	if (mod & KMOD_LSHIFT)
+		modifiers |= B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
+	if (mod & KMOD_RSHIFT)
+		modifiers |= B_SHIFT_KEY | B_RIGHT_SHIFT_KEY;
+	if (mod & KMOD_LCTRL)
+		modifiers |= B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
+	if (mod & KMOD_RCTRL)
+		modifiers |= B_COMMAND_KEY | B_RIGHT_COMMAND_KEY;
+	if (mod & KMOD_LALT)
+		modifiers |= B_OPTION_KEY | B_LEFT_OPTION_KEY;
+	if (mod & KMOD_RALT)
+		modifiers |= B_OPTION_KEY | B_RIGHT_OPTION_KEY;
+	if (mod & KMOD_CAPS)
+		modifiers |= B_CAPS_LOCK;
+	if (mod & KMOD_NUM)
+		modifiers |= B_NUM_LOCK;
+	return modifiers;
+}
+
+void DisplaySdl::_HandleEvent(const SDL_Event& event)
+{
+	bigtime_t when = system_time();
+	switch (event.type) {
+	case SDL_MOUSEMOTION:
+	case SDL_MOUSEBUTTONDOWN:
+	case SDL_MOUSEBUTTONUP: {
+		int32 id =
+		    _IdFor(event.type == SDL_MOUSEMOTION ? event.motion.windowID : event.button.windowID);
+		int x = 0, y = 0;
+		uint32 state = SDL_GetGlobalMouseState(&x, &y);
+		int32 kind = DisplayInput::kMouseMoved;
+		if (event.type == SDL_MOUSEBUTTONDOWN)
+			kind = DisplayInput::kMouseDown;
+		else if (event.type == SDL_MOUSEBUTTONUP)
+			kind = DisplayInput::kMouseUp;
+		uint32 buttons = ButtonsFromSdl(state);
+		// The global state may already have moved on; the event's own button counts.
+		if (event.type != SDL_MOUSEMOTION) {
+			uint32 bit = event.button.button == SDL_BUTTON_LEFT    ? B_PRIMARY_MOUSE_BUTTON
+			             : event.button.button == SDL_BUTTON_RIGHT ? B_SECONDARY_MOUSE_BUTTON
+			                                                       : B_TERTIARY_MOUSE_BUTTON;
+			buttons = kind == DisplayInput::kMouseDown ? (buttons | bit) : (buttons & ~bit);
+		}
+		std::lock_guard<std::mutex> lock(fLock);
+		fModifiers = _ModifiersNow();
+		if (id >= 0 && fGrabWindow < 0) {
+			// Position relative to the window SDL reported, in case the window
+			// manager placed it elsewhere than asked.
+			int wx = 0, wy = 0;
+			SDL_GetWindowPosition(fNative[id].window, &wx, &wy);
+			auto record = fWindows.find(id);
+			if (record != fWindows.end()) {
+				record->second.settings.left = wx;
+				record->second.settings.top = wy;
+			}
+		}
+		_Pointer(kind, id, (float)x, (float)y, buttons, when);
+		break;
+	}
+	case SDL_MOUSEWHEEL: {
+		int32 id = _IdFor(event.wheel.windowID);
+		float dy = event.wheel.preciseY;
+		float dx = event.wheel.preciseX;
+		if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+			dy = -dy;
+			dx = -dx;
+		}
+		std::lock_guard<std::mutex> lock(fLock);
+		// SDL counts away from the user as positive; Haiku counts downwards.
+		_Pointer(DisplayInput::kWheel, id, fPointerX, fPointerY, fButtons, when, dx, -dy);
+		break;
+	}
+	case SDL_KEYDOWN:
+	case SDL_KEYUP: {
+		int32 id = _IdFor(event.key.windowID);
+		SDL_Keycode sym = event.key.keysym.sym;
+		int32 special = SpecialKeyByte(sym);
+		int32 kind = event.type == SDL_KEYDOWN ? DisplayInput::kKeyDown : DisplayInput::kKeyUp;
+		std::lock_guard<std::mutex> lock(fLock);
+		uint32 modifiers = _ModifiersNow();
+		fLastKey = event.key.keysym.scancode;
+		if (kind == DisplayInput::kKeyDown)
+			fSuppressText = false;
+		char bytes[8] = {};
+		if (special != 0) {
+			bytes[0] = (char)special;
+			_Key(kind, id, fLastKey, special, bytes, modifiers, when);
+		} else if (sym >= 32 && sym < 127 &&
+		           ((modifiers & B_COMMAND_KEY) != 0 || kind == DisplayInput::kKeyUp)) {
+			// Shortcuts type no text: the key itself is reported, as Haiku does.
+			bytes[0] = (char)sym;
+			_Key(kind, id, fLastKey, sym, bytes, modifiers, when);
+			if (kind == DisplayInput::kKeyDown)
+				fSuppressText = true;
+		} else if (kind == DisplayInput::kKeyUp) {
+			_Key(kind, id, fLastKey, 0, bytes, modifiers, when);
+		} else {
+			fModifiers = modifiers;
+		}
+		break;
+	}
+	case SDL_TEXTINPUT: {
+		if (fSuppressText)
+			break;
+		int32 id = _IdFor(event.text.windowID);
+		std::lock_guard<std::mutex> lock(fLock);
+		uint32 modifiers = _ModifiersNow();
+		const char* text = event.text.text;
+		// One B_KEY_DOWN per character, as typed on Haiku.
+		for (size_t i = 0; text[i] != '\0';) {
+			int32 length = Utf8Length((uint8)text[i]);
+			char bytes[8] = {};
+			int32 n = 0;
+			while (n < length && text[i] != '\0')
+				bytes[n++] = text[i++];
+			int32 raw = (uint8)bytes[0] < 0x80 ? bytes[0] : 0;
+			_Key(DisplayInput::kKeyDown, id, fLastKey, raw, bytes, modifiers, when);
+		}
+		break;
+	}
+	case SDL_WINDOWEVENT: {
+		int32 id = _IdFor(event.window.windowID);
+		DisplayInput input;
+		input.when = when;
+		switch (event.window.event) {
+		case SDL_WINDOWEVENT_CLOSE:
+			input.kind = DisplayInput::kCloseRequest;
+			break;
+		case SDL_WINDOWEVENT_FOCUS_GAINED:
+			input.kind = DisplayInput::kActivated;
+			break;
+		case SDL_WINDOWEVENT_FOCUS_LOST:
+			input.kind = DisplayInput::kDeactivated;
+			break;
+		case SDL_WINDOWEVENT_MOVED:
+			input.kind = DisplayInput::kMovedByUser;
+			input.screenX = (float)event.window.data1;
+			input.screenY = (float)event.window.data2;
+			break;
+		case SDL_WINDOWEVENT_SIZE_CHANGED:
+			input.kind = DisplayInput::kResizedByUser;
+			input.width = event.window.data1;
+			input.height = event.window.data2;
+			break;
+		case SDL_WINDOWEVENT_EXPOSED: {
+			// The window manager lost our pixels: show the copy again.
+			std::lock_guard<std::mutex> lock(fPixelLock);
+			auto it = fPixels.find(id);
+			if (it != fPixels.end() && it->second.width > 0) {
+				it->second.dirty = true;
+				it->second.left = 0;
+				it->second.top = 0;
+				it->second.right = it->second.width - 1;
+				it->second.bottom = it->second.height - 1;
+			}
+			return;
+		}
+		default:
+			return;
+		}
+		std::lock_guard<std::mutex> lock(fLock);
+		auto record = fWindows.find(id);
+		if (record == fWindows.end())
+			return;
+		// Our own requests come back as events too; only real changes are news.
+		const DisplayWindowSettings& s = record->second.settings;
+		if (input.kind == DisplayInput::kMovedByUser && s.left == (int32)input.screenX &&
+		    s.top == (int32)input.screenY)
+			return;
+		if (input.kind == DisplayInput::kResizedByUser && s.width == input.width &&
+		    s.height == input.height)
+			return;
+		_WindowEvent(id, input);
+		break;
+	}
+	default:
+		break;
+	}
+}
+
+} // namespace wf

@@ -1,0 +1,97 @@
+// The display server on a real screen through SDL2's video subsystem (X11, or Wayland through
+// XWayland). Every SDL video call happens on the thread that calls Pump(), the main thread;
+// other threads queue requests and wake it with an SDL user event. Each window keeps a copy of
+// the pixels last presented, so a window thread never touches an SDL surface.
+// InitCheck() fails when SDL cannot open the display; Get() then falls back to headless.
+#ifndef WF_HOST_DISPLAY_SDL_H
+#define WF_HOST_DISPLAY_SDL_H
+
+#include "DisplayServer.h"
+
+#include <atomic>
+#include <deque>
+#include <vector>
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace wf {
+
+class DisplaySdl : public DisplayServer
+{
+public:
+	DisplaySdl();
+	~DisplaySdl() override;
+
+	status_t InitCheck() const { return fInitStatus; }
+
+	const char* Name() const override { return "sdl"; }
+	bool IsHeadless() const override { return false; }
+
+	void Present(int32 id, const uint8* bits, int32 bytesPerRow, int32 width, int32 height,
+	             int32 left, int32 top, int32 right, int32 bottom) override;
+	void GetScreenSize(int32* width, int32* height) override;
+	void Pump(bigtime_t timeout) override;
+	void Wake() override;
+
+	// Main thread: copies what the screen shows of a window into a B_RGB32 buffer of
+	// width × height; false when the window is unknown or of another size.
+	bool ReadBack(int32 id, uint8* bits, int32 bytesPerRow, int32 width, int32 height);
+
+protected:
+	void _Created(int32 id, Record& record) override;
+	void _Destroyed(int32 id) override;
+	void _Changed(int32 id, Record& record, int32 what) override;
+
+private:
+	struct Request
+	{
+		int32 what;
+		int32 id;
+		DisplayWindowSettings settings;
+		bool minimized;
+	};
+	enum
+	{
+		kCreate = 100,
+		kDestroy
+	};
+
+	struct Pixels
+	{
+		std::vector<uint8> shadow;
+		int32 width = 0, height = 0;
+		bool dirty = false;
+		int32 left = 0, top = 0, right = -1, bottom = -1;
+	};
+
+	struct Native
+	{
+		SDL_Window* window = nullptr;
+		uint32 sdlId = 0;
+	};
+
+	void _ApplyRequests();
+	void _PresentDirty();
+	void _HandleEvent(const SDL_Event& event);
+	int32 _IdFor(uint32 sdlWindowId);
+	uint32 _ModifiersNow();
+
+	status_t fInitStatus;
+	uint32 fWakeEvent;
+	std::atomic<bool> fWakePending{false};
+
+	std::deque<Request> fRequests; // guarded by fLock
+
+	std::mutex fPixelLock;
+	std::map<int32, Pixels> fPixels; // guarded by fPixelLock
+
+	// Main thread only.
+	std::map<int32, Native> fNative;
+	int32 fLastKey = 0;
+	bool fSuppressText = false;
+};
+
+} // namespace wf
+
+#endif
