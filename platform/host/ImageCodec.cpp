@@ -23,7 +23,23 @@ BBitmap* Decode(SDL_RWops* stream)
 	if (stream == nullptr)
 		return nullptr;
 	InitOnce();
-	SDL_Surface* decoded = IMG_Load_RW(stream, 1);
+	// Only the raster formats pictures come in. The decoder would also guess at SVG, TGA,
+	// XCF and more, whose readers are larger targets for hostile downloads (its SVG reader
+	// leaks on malformed input).
+	const char* type = nullptr;
+	if (IMG_isJPG(stream))
+		type = "JPG";
+	else if (IMG_isPNG(stream))
+		type = "PNG";
+	else if (IMG_isGIF(stream))
+		type = "GIF";
+	else if (IMG_isBMP(stream))
+		type = "BMP";
+	if (type == nullptr) {
+		SDL_RWclose(stream);
+		return nullptr;
+	}
+	SDL_Surface* decoded = IMG_LoadTyped_RW(stream, 1, type);
 	if (decoded == nullptr)
 		return nullptr;
 	// ARGB8888 is stored as bytes B, G, R, A on a little-endian machine: B_RGB32.

@@ -1,5 +1,6 @@
-// Image files through SDL2_image. Decoding gives new B_RGB32 bitmaps owned by the caller
-// (bytes B, G, R, A; alpha as decoded, 255 for opaque formats), null on any failure.
+// Image files through SDL2_image. Decoding reads JPEG, PNG, GIF and BMP (anything else is
+// refused) into new B_RGB32 bitmaps owned by the caller (bytes B, G, R, A; alpha as
+// decoded, 255 for opaque formats), null on any failure.
 // Writing takes a B_RGB32 or B_RGBA32 bitmap (PNG keeps the alpha byte). Thread-safe.
 #ifndef IMAGE_CODEC_H
 #define IMAGE_CODEC_H

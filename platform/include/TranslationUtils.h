@@ -1,5 +1,5 @@
-// BTranslationUtils: decodes images (PNG, JPEG, GIF, BMP and the other formats the image
-// decoder knows) into new B_RGB32 bitmaps owned by the caller.
+// BTranslationUtils: decodes images (JPEG, PNG, GIF, BMP) into new B_RGB32 bitmaps owned
+// by the caller.
 //
 // Any thread may call. Data that is missing, unreadable or not an image gives null.
 #ifndef _TRANSLATION_UTILS_H

@@ -64,6 +64,41 @@ std::string MakePng(int32 width, int32 height, const std::vector<Rgb>& pixels)
 	return png;
 }
 
+// A 24-bit bottom-up BMP, rows padded to four bytes.
+std::string MakeBmp(int32 width, int32 height, const std::vector<Rgb>& pixels)
+{
+	int32 rowBytes = (width * 3 + 3) & ~3;
+	auto put = [](std::string& out, uint32 value, int bytes) {
+		for (int i = 0; i < bytes; i++)
+			out.push_back((char)((value >> (8 * i)) & 0xff));
+	};
+	std::string bmp = "BM";
+	put(bmp, 54 + rowBytes * height, 4);
+	put(bmp, 0, 4);
+	put(bmp, 54, 4);
+	put(bmp, 40, 4);
+	put(bmp, width, 4);
+	put(bmp, height, 4);
+	put(bmp, 1, 2);
+	put(bmp, 24, 2);
+	put(bmp, 0, 4);
+	put(bmp, rowBytes * height, 4);
+	put(bmp, 2835, 4);
+	put(bmp, 2835, 4);
+	put(bmp, 0, 4);
+	put(bmp, 0, 4);
+	for (int32 y = height - 1; y >= 0; y--) {
+		std::string row;
+		for (int32 x = 0; x < width; x++) {
+			const Rgb& p = pixels[y * width + x];
+			row += {(char)p.b, (char)p.g, (char)p.r};
+		}
+		row.resize(rowBytes, '\0');
+		bmp += row;
+	}
+	return bmp;
+}
+
 class TranslationTest : public ::testing::Test
 {
 protected:
@@ -105,23 +140,30 @@ uint32 PixelAt(const BBitmap& bitmap, int32 x, int32 y)
 	return reinterpret_cast<const uint32*>(bits + (size_t)y * bitmap.BytesPerRow())[x];
 }
 
-TEST_F(TranslationTest, PngDecodesToExactPixelsFromFileAndMemory)
+TEST_F(TranslationTest, LosslessFormatsDecodeToExactPixelsFromFileAndMemory)
 {
 	const std::vector<Rgb> pixels = {{255, 0, 0},  {0, 255, 0},     {0, 0, 255},
 	                                 {10, 20, 30}, {200, 150, 100}, {255, 255, 255}};
-	const std::string png = MakePng(3, 2, pixels);
-	const std::string path = Write("art.png", png);
-
-	std::unique_ptr<BBitmap> fromFile(BTranslationUtils::GetBitmap(path.c_str()));
-	std::unique_ptr<BBitmap> fromMemory(BTranslationUtils::GetBitmap(png.data(), png.size()));
-	for (BBitmap* bitmap : {fromFile.get(), fromMemory.get()}) {
-		ASSERT_NE(bitmap, nullptr);
-		EXPECT_EQ(bitmap->ColorSpace(), B_RGB32);
-		EXPECT_EQ(bitmap->Bounds(), BRect(0, 0, 2, 1));
-		for (int32 y = 0; y < 2; y++) {
-			for (int32 x = 0; x < 3; x++) {
-				const Rgb& p = pixels[y * 3 + x];
-				EXPECT_EQ(PixelAt(*bitmap, x, y), Argb(p.r, p.g, p.b)) << x << "," << y;
+	struct Case
+	{
+		const char* name;
+		std::string bytes;
+	} cases[] = {{"png", MakePng(3, 2, pixels)}, {"bmp", MakeBmp(3, 2, pixels)}};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.name);
+		const std::string path = Write(test.name, test.bytes);
+		std::unique_ptr<BBitmap> fromFile(BTranslationUtils::GetBitmap(path.c_str()));
+		std::unique_ptr<BBitmap> fromMemory(
+		    BTranslationUtils::GetBitmap(test.bytes.data(), test.bytes.size()));
+		for (BBitmap* bitmap : {fromFile.get(), fromMemory.get()}) {
+			ASSERT_NE(bitmap, nullptr);
+			EXPECT_EQ(bitmap->ColorSpace(), B_RGB32);
+			EXPECT_EQ(bitmap->Bounds(), BRect(0, 0, 2, 1));
+			for (int32 y = 0; y < 2; y++) {
+				for (int32 x = 0; x < 3; x++) {
+					const Rgb& p = pixels[y * 3 + x];
+					EXPECT_EQ(PixelAt(*bitmap, x, y), Argb(p.r, p.g, p.b)) << x << "," << y;
+				}
 			}
 		}
 	}
@@ -161,6 +203,9 @@ TEST_F(TranslationTest, UndecodableDataGivesNull)
 	    png.substr(0, 8),
 	    png.substr(0, png.size() / 2),
 	    std::string(64, '\xff'),
+	    // A well-formed drawing, but not a picture format that cover art comes in.
+	    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\">"
+	    "<rect width=\"4\" height=\"4\" fill=\"red\"/></svg>",
 	};
 	for (const std::string& bytes : cases) {
 		EXPECT_EQ(BTranslationUtils::GetBitmap(bytes.data(), bytes.size()), nullptr);
