@@ -1,0 +1,27 @@
+// The clipping arithmetic of DrawScaled, shared by the three skinned views: which pixels of
+// a sheet (already at display size) a sprite copies, and where they land in the view.
+//
+// A sprite starting outside the sheet, or clipped to nothing, is not drawn (false); one
+// reaching past the sheet's right or bottom edge is cut at that edge. Both rectangles have
+// inclusive corners and the same size, so the copy never resamples. Pure; any thread.
+#pragma once
+
+#include <Rect.h>
+
+#include "SkinRect.h"
+
+class BBitmap;
+
+struct ScaledBlit
+{
+	BRect source;
+	BRect destination;
+};
+
+// sheetWidth and sheetHeight in pixels; the sprite and (dx, dy) in units of scale pixels.
+bool PlanDrawScaled(int32 sheetWidth, int32 sheetHeight, const SkinRect& sprite, int32 dx, int32 dy,
+                    int32 scale, ScaledBlit& blit);
+
+// The same for a sheet bitmap; a null sheet is not drawn.
+bool PlanDrawScaled(const BBitmap* sheet, const SkinRect& sprite, int32 dx, int32 dy, int32 scale,
+                    ScaledBlit& blit);

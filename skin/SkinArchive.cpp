@@ -1,0 +1,101 @@
+#include "SkinArchive.h"
+
+#include <algorithm>
+#include <cstring>
+#include <zlib.h>
+
+namespace {
+
+constexpr size_t kLocalHeaderSize = 30;
+
+uint32_t Read16(const unsigned char* p)
+{
+	return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
+}
+
+uint32_t Read32(const unsigned char* p)
+{
+	return Read16(p) | Read16(p + 2) << 16;
+}
+
+uint64_t TableSize(const SkinFiles& files)
+{
+	uint64_t total = 0;
+	for (const auto& [name, content] : files)
+		total += content.size();
+	return total;
+}
+
+void Inflate(const unsigned char* data, uint32_t size, std::vector<unsigned char>& out)
+{
+	z_stream stream;
+	std::memset(&stream, 0, sizeof(stream));
+	stream.next_in = const_cast<Bytef*>(data);
+	stream.avail_in = size;
+	stream.next_out = out.data();
+	stream.avail_out = static_cast<uInt>(out.size());
+	if (inflateInit2(&stream, -15) != Z_OK)
+		return;
+	// Whatever came out before an error or a full buffer stays; the rest stays zero.
+	inflate(&stream, Z_FINISH);
+	inflateEnd(&stream);
+}
+
+} // namespace
+
+std::string SkinMemberName(const unsigned char* name, size_t length)
+{
+	std::string result(reinterpret_cast<const char*>(name), length);
+	size_t cut = result.rfind('/');
+	if (cut == std::string::npos)
+		cut = result.rfind('\\');
+	if (cut != std::string::npos)
+		result.erase(0, cut + 1);
+	for (char& c : result) {
+		if (c >= 'A' && c <= 'Z')
+			c = static_cast<char>(c - 'A' + 'a');
+	}
+	return result;
+}
+
+void ScanSkinArchive(const unsigned char* data, size_t size, SkinFiles& files,
+                     const SkinArchiveLimits& limits)
+{
+	static const unsigned char kSignature[4] = {0x50, 0x4B, 0x03, 0x04};
+	uint64_t tableSize = TableSize(files);
+	// Offsets and sizes are 32-bit file values; all sums are taken in 64 bits.
+	const uint64_t end = size;
+	uint64_t p = 0;
+	while (p + kLocalHeaderSize <= end) {
+		const unsigned char* header = data + p;
+		if (std::memcmp(header, kSignature, 4) != 0) {
+			p++;
+			continue;
+		}
+		uint32_t method = Read16(header + 8);
+		uint64_t compressed = Read32(header + 18);
+		uint64_t uncompressed = Read32(header + 22);
+		uint64_t nameLength = Read16(header + 26);
+		uint64_t extraLength = Read16(header + 28);
+		uint64_t d = p + kLocalHeaderSize + nameLength + extraLength;
+		if (d > end || end - d < compressed)
+			break;
+
+		std::string name = SkinMemberName(header + kLocalHeaderSize, nameLength);
+		if (!name.empty() && uncompressed != 0 && uncompressed <= limits.member) {
+			auto existing = files.find(name);
+			uint64_t replaced = existing != files.end() ? existing->second.size() : 0;
+			if (tableSize - replaced + uncompressed > limits.table)
+				break;
+			std::vector<unsigned char> content(uncompressed, 0);
+			if (method == 0) {
+				std::memcpy(content.data(), data + d, std::min(compressed, uncompressed));
+			} else if (method == 8) {
+				Inflate(data + d, static_cast<uint32_t>(compressed), content);
+			}
+			tableSize = tableSize - replaced + uncompressed;
+			files[name] = std::move(content);
+		}
+		p = d + compressed;
+	}
+}
