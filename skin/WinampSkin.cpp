@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <sys/stat.h>
 
 #include <Bitmap.h>
 
@@ -196,8 +197,11 @@ bool WinampSkin::ExtractZip(const char* path)
 	FILE* file = std::fopen(path, "rb");
 	if (file == nullptr)
 		return false;
+	// A directory opens too, and reports a size it cannot deliver.
+	struct stat status;
 	long size = -1;
-	if (std::fseek(file, 0, SEEK_END) == 0)
+	if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode)
+		&& std::fseek(file, 0, SEEK_END) == 0)
 		size = std::ftell(file);
 	if (size <= 0 || std::fseek(file, 0, SEEK_SET) != 0) {
 		std::fclose(file);
@@ -207,7 +211,7 @@ bool WinampSkin::ExtractZip(const char* path)
 	try {
 		archive.resize(static_cast<size_t>(size));
 	} catch (const std::bad_alloc&) {
-		// Not a value the caller can use (a directory reports a huge size): a failed read.
+		// More than memory holds: the file cannot be read whole.
 		std::fclose(file);
 		return false;
 	}
