@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kSliceMs = 50;
 constexpr auto kIdleLimit = std::chrono::seconds(15);
+constexpr auto kLingerLimit = std::chrono::seconds(2);
 
 } // namespace
 
@@ -153,6 +154,21 @@ void Connection::Shutdown()
 	if (fSsl != nullptr)
 		SSL_shutdown(fSsl);
 	shutdown(fFd, SHUT_WR);
+	// Closing with unread input would reset the connection and could destroy the reply
+	// before the client has read it; wait briefly for the client to close first.
+	const auto deadline = std::chrono::steady_clock::now() + kLingerLimit;
+	char buffer[4096];
+	while (!fStopping.load() && std::chrono::steady_clock::now() < deadline) {
+		pollfd entry = {fFd, POLLIN, 0};
+		const int ready = poll(&entry, 1, kSliceMs);
+		if (ready < 0 && errno != EINTR)
+			return;
+		if (ready > 0) {
+			const ssize_t count = recv(fFd, buffer, sizeof(buffer), 0);
+			if (count == 0 || (count < 0 && errno != EAGAIN && errno != EINTR))
+				return;
+		}
+	}
 }
 
 void Connection::WaitForPeerOrStop()

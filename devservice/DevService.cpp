@@ -163,6 +163,7 @@ void DevService::Impl::Log(LoggedRequest entry)
 void DevService::Impl::AcceptLoop(int listenFd, bool tls)
 {
 	while (!stopping.load()) {
+		bool full;
 		{
 			// Join the connections that have finished.
 			std::lock_guard guard(workersLock);
@@ -174,11 +175,12 @@ void DevService::Impl::AcceptLoop(int listenFd, bool tls)
 					++worker;
 				}
 			}
-			if (workers.size() >= kMaxConnections) {
-				// Leave further clients in the backlog until a connection ends.
-				std::this_thread::sleep_for(std::chrono::milliseconds(kAcceptSliceMs));
-				continue;
-			}
+			full = workers.size() >= kMaxConnections;
+		}
+		if (full) {
+			// Leave further clients in the backlog until a connection ends.
+			std::this_thread::sleep_for(std::chrono::milliseconds(kAcceptSliceMs));
+			continue;
 		}
 		pollfd entry = {listenFd, POLLIN, 0};
 		if (poll(&entry, 1, kAcceptSliceMs) <= 0)

@@ -231,6 +231,14 @@ std::string ServiceApi::_Url(bool https, const std::string& path) const
 	return (https ? fUrls.httpsBase : fUrls.httpBase) + path;
 }
 
+bool ServiceApi::_InTolerance(uint64_t syncTime) const
+{
+	// Compared in unsigned arithmetic: a client may send any 64-bit value.
+	const uint64_t clock = uint64_t(std::max<int64_t>(0, ServiceClock()));
+	const uint64_t difference = syncTime > clock ? syncTime - clock : clock - syncTime;
+	return difference <= uint64_t(std::max<int64_t>(0, fProfile.syncTolerance));
+}
+
 std::string ServiceApi::_NewToken()
 {
 	unsigned char bytes[12];
@@ -333,8 +341,7 @@ std::string ServiceApi::Handle(const HttpRequest& request, Fault fault,
 		return call.Fail(call.failCode, call.failMessage);
 	if (call.String("userAuthToken") != log.authToken)
 		return call.Fail(kInvalidAuthToken, "The body's userAuthToken is not the path's.");
-	const uint64_t syncTime = call.body["syncTime"].get<uint64_t>();
-	if (std::llabs(int64_t(syncTime) - ServiceClock()) > fProfile.syncTolerance)
+	if (!_InTolerance(call.body["syncTime"].get<uint64_t>()))
 		return call.Fail(kBadSyncTime, "The sync time is off the service clock.");
 	return (this->*handler)(call, account);
 }
@@ -402,8 +409,7 @@ std::string ServiceApi::_UserLogin(Call& call)
 		return call.Fail(kValueInvalid, "The loginType must be user.");
 	if (call.String("partnerAuthToken") != call.log.authToken)
 		return call.Fail(kInvalidAuthToken, "The body's partnerAuthToken is not the path's.");
-	const uint64_t syncTime = call.body["syncTime"].get<uint64_t>();
-	if (std::llabs(int64_t(syncTime) - ServiceClock()) > fProfile.syncTolerance)
+	if (!_InTolerance(call.body["syncTime"].get<uint64_t>()))
 		return call.Fail(kBadSyncTime, "The sync time is off the service clock.");
 	const std::string username = call.String("username");
 	const std::string password = call.String("password");

@@ -78,6 +78,7 @@ private:
 	std::string _Search(Call& call, size_t account);
 	std::string _CreateStation(Call& call, size_t account);
 
+	bool _InTolerance(uint64_t syncTime) const;
 	std::string _NewToken();
 	std::string _Url(bool https, const std::string& path) const;
 

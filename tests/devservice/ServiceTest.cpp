@@ -253,6 +253,10 @@ TEST_F(ServiceTest, UserLoginChecksTokensOrderAndClock)
 	reordered["loginType"] = "user";
 	Json missing = UserBody(fPartnerToken, now);
 	missing.erase("returnGenreStations");
+	Json hugeTime = UserBody(fPartnerToken, now);
+	hugeTime["syncTime"] = uint64_t(1) << 63;
+	Json negativeTime = UserBody(fPartnerToken, now);
+	negativeTime["syncTime"] = -now;
 	Json stringTime = UserBody(fPartnerToken, now);
 	stringTime["syncTime"] = std::to_string(now);
 	const std::string wrongPartnerPath =
@@ -268,6 +272,8 @@ TEST_F(ServiceTest, UserLoginChecksTokensOrderAndClock)
 	    {"sync time behind", UserTarget(), UserBody(fPartnerToken, now - tolerance - 60).dump()},
 	    {"sync time ahead", UserTarget(), UserBody(fPartnerToken, now + tolerance + 60).dump()},
 	    {"sync time as a string", UserTarget(), stringTime.dump()},
+	    {"sync time of 2^63", UserTarget(), hugeTime.dump()},
+	    {"negative sync time", UserTarget(), negativeTime.dump()},
 	    {"wrong token in the path", wrongPartnerPath, UserBody(fPartnerToken, now).dump()},
 	    {"wrong token in the body", UserTarget(), UserBody(fPartnerToken + "x", now).dump()},
 	    {"a user_id in the path", withUserId, UserBody(fPartnerToken, now).dump()},
