@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <string_view>
+#include <thread>
 #include <tuple>
 
 #include "Catalogue.h"
@@ -25,17 +26,23 @@ std::map<size_t, std::shared_ptr<const std::string>> gArtCache;
 std::shared_ptr<const std::string> CachedTrack(size_t track, double seconds, bool lowQuality)
 {
 	const auto key = std::make_tuple(std::lround(seconds * 1000), track, lowQuality ? 1 : 0);
-	std::lock_guard lock(gCacheLock);
-	auto found = gTrackCache.find(key);
-	if (found != gTrackCache.end())
-		return found->second;
+	{
+		std::lock_guard lock(gCacheLock);
+		auto found = gTrackCache.find(key);
+		if (found != gTrackCache.end())
+			return found->second;
+	}
+	// Encoded outside the lock so that the tracks of one start encode side by side; when
+	// two starts race for the same track, the first one stored wins.
 	const int rate = lowQuality ? 22050 : 44100;
 	const int channels = lowQuality ? 1 : 2;
 	auto bytes = std::make_shared<const std::string>(
 	    TrackEncoder::Encode(TrackEncoder::Synthesise(track, seconds, rate, channels), rate,
 	                         channels, lowQuality ? 48 : 128));
-	gTrackCache[key] = bytes;
-	return bytes;
+	if (bytes->empty())
+		return bytes;
+	std::lock_guard lock(gCacheLock);
+	return gTrackCache.emplace(key, bytes).first->second;
 }
 
 std::shared_ptr<const std::string> CachedArt(size_t album)
@@ -111,8 +118,20 @@ MediaLibrary::MediaLibrary(double trackSeconds, uint16_t httpsPort, uint16_t htt
     : fHttpsPort(httpsPort), fHttpPort(httpPort)
 {
 	for (size_t track = 0; track < kCatalogueTrackCount; track++) {
-		fTracks.push_back(CachedTrack(track, trackSeconds, false));
-		fLowTracks.push_back(CachedTrack(track, trackSeconds, true));
+		fTracks.push_back(nullptr);
+		fLowTracks.push_back(nullptr);
+	}
+	{
+		std::vector<std::thread> encoders;
+		for (size_t track = 0; track < kCatalogueTrackCount; track++) {
+			for (bool low : {false, true}) {
+				encoders.emplace_back([this, track, low, trackSeconds] {
+					(low ? fLowTracks : fTracks)[track] = CachedTrack(track, trackSeconds, low);
+				});
+			}
+		}
+		for (std::thread& encoder : encoders)
+			encoder.join();
 	}
 	const CatalogueSong& song = kCatalogueSongs[0];
 	fTagged = std::make_shared<const std::string>(
