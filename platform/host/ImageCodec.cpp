@@ -6,8 +6,10 @@
 #include <SDL_image.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -17,28 +19,147 @@ void InitOnce()
 	std::call_once(once, [] { IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG); });
 }
 
-// Takes the stream; returns null for anything that is not a decodable image.
-BBitmap* Decode(SDL_RWops* stream)
+// Pictures larger than this are refused before decoding: the decoders allocate what a
+// header declares, and a few hundred hostile bytes can declare gigabytes.
+constexpr int64 kMaxSide = 16384;
+constexpr int64 kMaxPixels = 4096 * 4096;
+// An image file is read whole before it is decoded.
+constexpr int64 kMaxFileBytes = 64 * 1024 * 1024;
+
+uint32 Big16(const uint8* p)
 {
-	if (stream == nullptr)
+	return (uint32(p[0]) << 8) | p[1];
+}
+uint32 Big32(const uint8* p)
+{
+	return (Big16(p) << 16) | Big16(p + 2);
+}
+uint32 Little16(const uint8* p)
+{
+	return (uint32(p[1]) << 8) | p[0];
+}
+uint32 Little32(const uint8* p)
+{
+	return (Little16(p + 2) << 16) | Little16(p);
+}
+
+bool Acceptable(int64 width, int64 height)
+{
+	return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
+	       width * height <= kMaxPixels;
+}
+
+// The first frame size a JPEG declares (its first start-of-frame segment).
+bool JpegFits(const uint8* data, size_t size)
+{
+	size_t at = 2;
+	while (at + 4 <= size) {
+		if (data[at] != 0xff)
+			return false;
+		uint8 marker = data[at + 1];
+		if (marker == 0xff) {
+			at++;
+			continue;
+		}
+		if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) {
+			at += 2;
+			continue;
+		}
+		if (marker == 0xd9 || marker == 0xda)
+			return false; // image data before any frame header
+		size_t length = Big16(data + at + 2);
+		bool frame =
+		    marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+		if (frame)
+			return at + 9 <= size && Acceptable(Big16(data + at + 7), Big16(data + at + 5));
+		if (length < 2)
+			return false;
+		at += 2 + length;
+	}
+	return false;
+}
+
+// The logical screen and every frame a GIF declares.
+bool GifFits(const uint8* data, size_t size)
+{
+	if (size < 13 || !Acceptable(Little16(data + 6), Little16(data + 8)))
+		return false;
+	size_t at = 13;
+	if (data[10] & 0x80)
+		at += 3 * (size_t(2) << (data[10] & 7));
+	auto skipBlocks = [&]() {
+		while (at < size && data[at] != 0)
+			at += 1 + data[at];
+		at++;
+	};
+	bool sawFrame = false;
+	while (at < size) {
+		uint8 kind = data[at];
+		if (kind == 0x3b)
+			break;
+		if (kind == 0x21) {
+			at += 2;
+			skipBlocks();
+		} else if (kind == 0x2c) {
+			if (at + 10 > size || !Acceptable(Little16(data + at + 5), Little16(data + at + 7)))
+				return false;
+			sawFrame = true;
+			uint8 flags = data[at + 9];
+			at += 10;
+			if (flags & 0x80)
+				at += 3 * (size_t(2) << (flags & 7));
+			at++; // code size
+			skipBlocks();
+		} else
+			break;
+	}
+	return sawFrame;
+}
+
+bool PngFits(const uint8* data, size_t size)
+{
+	return size >= 24 && memcmp(data + 12, "IHDR", 4) == 0 &&
+	       Acceptable(Big32(data + 16), Big32(data + 20));
+}
+
+bool BmpFits(const uint8* data, size_t size)
+{
+	if (size < 26)
+		return false;
+	if (Little32(data + 14) == 12)
+		return Acceptable(Little16(data + 18), Little16(data + 20));
+	int64 height = (int32)Little32(data + 22);
+	return Acceptable((int32)Little32(data + 18), height < 0 ? -height : height);
+}
+
+// Returns null for anything that is not a decodable image of a sane size.
+BBitmap* Decode(const uint8* data, size_t size)
+{
+	if (data == nullptr || size < 4 || size > (size_t)INT_MAX)
 		return nullptr;
-	InitOnce();
 	// Only the raster formats pictures come in. The decoder would also guess at SVG, TGA,
 	// XCF and more, whose readers are larger targets for hostile downloads (its SVG reader
 	// leaks on malformed input).
 	const char* type = nullptr;
-	if (IMG_isJPG(stream))
-		type = "JPG";
-	else if (IMG_isPNG(stream))
-		type = "PNG";
-	else if (IMG_isGIF(stream))
-		type = "GIF";
-	else if (IMG_isBMP(stream))
-		type = "BMP";
-	if (type == nullptr) {
-		SDL_RWclose(stream);
-		return nullptr;
+	if (data[0] == 0xff && data[1] == 0xd8) {
+		if (JpegFits(data, size))
+			type = "JPG";
+	} else if (memcmp(data, "\x89PNG", 4) == 0) {
+		if (PngFits(data, size))
+			type = "PNG";
+	} else if (size >= 6 && (memcmp(data, "GIF87a", 6) == 0 || memcmp(data, "GIF89a", 6) == 0)) {
+		if (GifFits(data, size))
+			type = "GIF";
+	} else if (data[0] == 'B' && data[1] == 'M') {
+		if (BmpFits(data, size))
+			type = "BMP";
 	}
+	if (type == nullptr)
+		return nullptr;
+	SDL_RWops* stream = SDL_RWFromConstMem(data, (int)size);
+	if (stream == nullptr)
+		return nullptr;
+	InitOnce();
 	SDL_Surface* decoded = IMG_LoadTyped_RW(stream, 1, type);
 	if (decoded == nullptr)
 		return nullptr;
@@ -92,14 +213,26 @@ BBitmap* DecodeImageFile(const char* path)
 {
 	if (path == nullptr || path[0] == '\0')
 		return nullptr;
-	return Decode(SDL_RWFromFile(path, "rb"));
+	FILE* file = fopen(path, "rb");
+	if (file == nullptr)
+		return nullptr;
+	std::vector<uint8> bytes;
+	uint8 chunk[65536];
+	size_t got;
+	while ((got = fread(chunk, 1, sizeof(chunk), file)) > 0) {
+		if ((int64)(bytes.size() + got) > kMaxFileBytes) {
+			fclose(file);
+			return nullptr;
+		}
+		bytes.insert(bytes.end(), chunk, chunk + got);
+	}
+	fclose(file);
+	return Decode(bytes.data(), bytes.size());
 }
 
 BBitmap* DecodeImageData(const void* data, size_t size)
 {
-	if (data == nullptr || size == 0 || size > INT_MAX)
-		return nullptr;
-	return Decode(SDL_RWFromConstMem(data, (int)size));
+	return Decode(static_cast<const uint8*>(data), size);
 }
 
 status_t WriteImagePng(const BBitmap* bitmap, const char* path)

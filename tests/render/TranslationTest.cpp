@@ -36,7 +36,7 @@ struct Rgb
 	uint8 r, g, b;
 };
 
-std::string MakePng(int32 width, int32 height, const std::vector<Rgb>& pixels)
+std::string MakePng(int32 width, int32 height, const std::vector<Rgb>& pixels, bool uniform = false)
 {
 	std::string png("\x89PNG\r\n\x1a\n", 8);
 	std::string header;
@@ -50,14 +50,14 @@ std::string MakePng(int32 width, int32 height, const std::vector<Rgb>& pixels)
 	for (int32 y = 0; y < height; y++) {
 		raw.push_back(0);
 		for (int32 x = 0; x < width; x++) {
-			const Rgb& p = pixels[y * width + x];
+			const Rgb& p = pixels[uniform ? 0 : y * width + x];
 			raw += {(char)p.r, (char)p.g, (char)p.b};
 		}
 	}
 	uLongf size = compressBound(raw.size());
 	std::string packed(size, '\0');
-	compress(reinterpret_cast<Bytef*>(packed.data()), &size,
-	         reinterpret_cast<const Bytef*>(raw.data()), raw.size());
+	compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+	          reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 1);
 	packed.resize(size);
 	AppendChunk(png, "IDAT", packed);
 	AppendChunk(png, "IEND", "");
@@ -214,6 +214,38 @@ TEST_F(TranslationTest, UndecodableDataGivesNull)
 	EXPECT_EQ(BTranslationUtils::GetBitmap((fDirectory + "/missing.png").c_str()), nullptr);
 	EXPECT_EQ(BTranslationUtils::GetBitmap(nullptr), nullptr);
 	EXPECT_EQ(BTranslationUtils::GetBitmap(nullptr, 10), nullptr);
+}
+
+TEST_F(TranslationTest, PicturesDeclaringHugeSizesAreRefused)
+{
+	auto bytes = [](std::initializer_list<int> values) {
+		std::string out;
+		for (int value : values)
+			out.push_back((char)value);
+		return out;
+	};
+	struct Case
+	{
+		const char* name;
+		std::string bytes;
+	} cases[] = {
+	    // Complete and decodable, but more than 4096 × 4096 pixels.
+	    {"png", MakePng(4100, 4100, {Rgb{9, 9, 9}}, true)},
+	    // A 9 × 7 screen whose frame claims 62208 × 11271.
+	    {"gif",
+	     std::string("GIF89a", 6) + bytes({9,    0,    7,    0,    0, 0, 0, 0x2c, 0,    0, 0,   0,
+	                                       0x00, 0xf3, 0x07, 0x2c, 0, 2, 2, 0x4c, 0x01, 0, 0x3b})},
+	    {"jpeg", bytes({0xff, 0xd8, 0xff, 0xe0, 0,    4, 0, 0,    0xff, 0xc0, 0,   11,
+	                    8,    0x2e, 0xe0, 0x2e, 0xe0, 1, 1, 0x11, 0,    0xff, 0xd9})},
+	    {"bmp", std::string("BM") + std::string(12, '\0') +
+	                bytes({40, 0, 0, 0, 0xe0, 0x2e, 0, 0, 0x20, 0xd1, 0xff, 0xff, 1, 0, 24, 0}) +
+	                std::string(24, '\0')},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.name);
+		EXPECT_EQ(BTranslationUtils::GetBitmap(test.bytes.data(), test.bytes.size()), nullptr);
+		EXPECT_EQ(BTranslationUtils::GetBitmap(Write(test.name, test.bytes).c_str()), nullptr);
+	}
 }
 
 TEST_F(TranslationTest, WrittenPngReadsBackExactly)
