@@ -1,12 +1,17 @@
 #include "PandoraAPI.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Blowfish.h"
 #include "HttpsPost.h"
 #include "JsonBody.h"
 #include "JsonReaders.h"
+#include "PasswordStore.h"
 
 namespace {
 
@@ -377,4 +382,79 @@ void PandoraAPI::CreateStation(const std::string& musicToken, const StationCallb
 	station.stationToken = JsonStr(reply, "stationToken");
 	station.stationName = JsonStr(reply, "stationName");
 	callback(true, station, std::string());
+}
+
+namespace {
+
+// Creates `path` and its missing parents, private to the user; existing ones are kept.
+void MakeDirectories(const std::string& path)
+{
+	for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+		std::string part = path.substr(0, slash);
+		if (!part.empty())
+			mkdir(part.c_str(), 0700);
+		if (slash == std::string::npos)
+			break;
+	}
+}
+
+} // namespace
+
+void PandoraAPI::SaveCredentials(const std::string& email, const std::string& password)
+{
+	size_t slash = credentialsPath.rfind('/');
+	if (slash != std::string::npos && slash > 0)
+		MakeDirectories(credentialsPath.substr(0, slash));
+
+	// A key store that refuses leaves the password nowhere rather than in the file.
+	StorePassword(email, password);
+
+	int fd =
+	    open(credentialsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+	if (fd < 0)
+		return;
+	// A file from an earlier version may be readable by others.
+	fchmod(fd, 0600);
+	std::string line = email + "\n";
+	size_t done = 0;
+	while (done < line.size()) {
+		ssize_t written = write(fd, line.data() + done, line.size() - done);
+		if (written < 0 && errno == EINTR)
+			continue;
+		if (written <= 0)
+			break;
+		done += written;
+	}
+	close(fd);
+}
+
+bool PandoraAPI::LoadCredentials(std::string& email, std::string& password)
+{
+	int fd = open(credentialsPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+	if (fd < 0)
+		return false;
+	std::string text;
+	char buffer[4096];
+	for (;;) {
+		ssize_t got = read(fd, buffer, sizeof(buffer));
+		if (got < 0 && errno == EINTR)
+			continue;
+		if (got <= 0)
+			break;
+		text.append(buffer, got);
+	}
+	close(fd);
+
+	size_t end = text.find('\n');
+	email = text.substr(0, end);
+	std::string second;
+	if (end != std::string::npos) {
+		size_t next = text.find('\n', end + 1);
+		second = text.substr(end + 1, next == std::string::npos ? next : next - end - 1);
+	}
+	if (!second.empty())
+		password = second;
+	else
+		password = email.empty() ? std::string() : FindPassword(email);
+	return !email.empty() && !password.empty();
 }

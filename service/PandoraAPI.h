@@ -1,7 +1,8 @@
 #pragma once
 
 // The client side of the radio service's JSON interface, version 5: the session (partner
-// login, user login) and the station, playlist, feedback, search and creation calls.
+// login, user login), the station, playlist, feedback, search and creation calls, and the
+// remembered sign-in.
 //
 // Threads: every operation blocks, doing its network exchange on the calling thread, and
 // invokes its callback exactly once on that thread before returning; the texts and lists
@@ -60,6 +61,15 @@ public:
 	// Catalogue search and station creation.
 	void SearchMusic(const std::string& searchText, const SearchCallback& callback);
 	void CreateStation(const std::string& musicToken, const StationCallback& callback);
+
+	// The remembered sign-in: the address in the file at credentialsPath (created private
+	// to the user), the password in the key store under the application signature and the
+	// address. Saving fails silently; when the key store cannot take the password it is
+	// stored nowhere. Loading is true when both an address and a password were found; a
+	// file in the earlier two-line form (address, password) is still read, and the next
+	// save rewrites it without the password.
+	void SaveCredentials(const std::string& email, const std::string& password);
+	bool LoadCredentials(std::string& email, std::string& password);
 
 	// Uses `profile` from now on instead of the settings file.
 	void SetPartnerProfile(const PartnerProfile& profile);
