@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -62,30 +63,58 @@ void fft_perform(const float* input, float* output, fft_state* state)
 	float* __restrict real = state->real;
 	float* __restrict imag = state->imag;
 
-	for (int i = 0; i < kFftSize; i++) {
-		real[i] = input[gBitReverse[i]] * 32767.0f;
-		imag[i] = 0.0f;
+	// The first two stages on groups of four, in registers. The imaginary parts are all
+	// zero here and the first twiddle is (1, 0), so those products are left out; that
+	// changes at most the sign of a zero, never a magnitude, and so never the power.
+	const float c1 = gCosTable[kFftSize / 4];
+	const float s1 = gSinTable[kFftSize / 4];
+	for (int k = 0; k < kFftSize; k += 4) {
+		float a0 = input[gBitReverse[k]] * 32767.0f;
+		float a1 = input[gBitReverse[k + 1]] * 32767.0f;
+		float a2 = input[gBitReverse[k + 2]] * 32767.0f;
+		float a3 = input[gBitReverse[k + 3]] * 32767.0f;
+		float b0 = a0 + a1, b1 = a0 - a1;
+		float b2 = a2 + a3, b3 = a2 - a3;
+		float tr = c1 * b3;
+		float ti = s1 * b3;
+		real[k] = b0 + b2;
+		imag[k] = 0.0f;
+		real[k + 2] = b0 - b2;
+		imag[k + 2] = 0.0f;
+		real[k + 1] = b1 + tr;
+		imag[k + 1] = ti;
+		real[k + 3] = b1 - tr;
+		imag[k + 3] = -ti;
 	}
 
-	// The butterflies of one stage are independent of each other, so they may run in any
-	// order: blocks outside, exchanges inside, which keeps the inner loop contiguous.
-	for (int exchanges = 1; exchanges < kFftSize; exchanges *= 2) {
-		const float* __restrict cs = gStageCos + exchanges;
-		const float* __restrict sn = gStageSin + exchanges;
+	// The remaining stages, four butterflies at a time. The butterflies of one stage are
+	// independent, so they may run in any order: blocks outside, exchanges inside, which
+	// keeps the inner loop contiguous. Element-wise vector arithmetic is the same 32-bit
+	// float arithmetic as the scalar form.
+	typedef float Vector __attribute__((vector_size(16)));
+	for (int exchanges = 4; exchanges < kFftSize; exchanges *= 2) {
+		const float* cs = gStageCos + exchanges;
+		const float* sn = gStageSin + exchanges;
 		for (int block = 0; block < kFftSize; block += 2 * exchanges) {
-			float* __restrict r0 = real + block;
-			float* __restrict i0 = imag + block;
-			float* __restrict r1 = r0 + exchanges;
-			float* __restrict i1 = i0 + exchanges;
-			for (int j = 0; j < exchanges; j++) {
-				float c = cs[j];
-				float s = sn[j];
-				float tr = c * r1[j] - s * i1[j];
-				float ti = c * i1[j] + s * r1[j];
-				r1[j] = r0[j] - tr;
-				i1[j] = i0[j] - ti;
-				r0[j] = r0[j] + tr;
-				i0[j] = i0[j] + ti;
+			float* r0 = real + block;
+			float* i0 = imag + block;
+			float* r1 = r0 + exchanges;
+			float* i1 = i0 + exchanges;
+			for (int j = 0; j < exchanges; j += 4) {
+				Vector c, s, vr0, vi0, vr1, vi1;
+				std::memcpy(&c, cs + j, sizeof(c));
+				std::memcpy(&s, sn + j, sizeof(s));
+				std::memcpy(&vr0, r0 + j, sizeof(c));
+				std::memcpy(&vi0, i0 + j, sizeof(c));
+				std::memcpy(&vr1, r1 + j, sizeof(c));
+				std::memcpy(&vi1, i1 + j, sizeof(c));
+				Vector tr = c * vr1 - s * vi1;
+				Vector ti = c * vi1 + s * vr1;
+				Vector nr1 = vr0 - tr, ni1 = vi0 - ti, nr0 = vr0 + tr, ni0 = vi0 + ti;
+				std::memcpy(r1 + j, &nr1, sizeof(c));
+				std::memcpy(i1 + j, &ni1, sizeof(c));
+				std::memcpy(r0 + j, &nr0, sizeof(c));
+				std::memcpy(i0 + j, &ni0, sizeof(c));
 			}
 		}
 	}

@@ -32,6 +32,63 @@ std::vector<double> DirectPower(const std::vector<float>& input)
 	return power;
 }
 
+// The transform exactly as the analyser defines it, loop for loop, in 32-bit floats.
+std::vector<float> WrittenOutPower(const std::vector<float>& input)
+{
+	unsigned bitReverse[kFftSize];
+	float costable[kFftSize / 2], sintable[kFftSize / 2];
+	for (unsigned i = 0; i < kFftSize; i++) {
+		bitReverse[i] = 0;
+		for (int bit = 0; bit < 9; bit++)
+			bitReverse[i] |= ((i >> bit) & 1) << (8 - bit);
+	}
+	for (int i = 0; i < kFftSize / 2; i++) {
+		float angle = float(2.0 * M_PI * i / kFftSize);
+		costable[i] = float(std::cos(double(angle)));
+		sintable[i] = float(std::sin(double(angle)));
+	}
+	float real[kFftSize], imag[kFftSize];
+	for (int i = 0; i < kFftSize; i++) {
+		real[i] = input[bitReverse[i]] * 32767.0f;
+		imag[i] = 0;
+	}
+	for (int exchanges = 1, step = 256; exchanges < kFftSize; exchanges *= 2, step /= 2) {
+		for (int j = 0; j < exchanges; j++) {
+			float c = costable[j * step], s = sintable[j * step];
+			for (int k = j; k < kFftSize; k += 2 * exchanges) {
+				int k1 = k + exchanges;
+				float tr = c * real[k1] - s * imag[k1];
+				float ti = c * imag[k1] + s * real[k1];
+				real[k1] = real[k] - tr;
+				imag[k1] = imag[k] - ti;
+				real[k] = real[k] + tr;
+				imag[k] = imag[k] + ti;
+			}
+		}
+	}
+	std::vector<float> power(kFftBins);
+	for (int i = 0; i < kFftBins; i++)
+		power[i] = real[i] * real[i] + imag[i] * imag[i];
+	power[0] *= 0.25f;
+	power[kFftSize / 2] *= 0.25f;
+	return power;
+}
+
+TEST(Fft, SameValuesAsTheWrittenOutLoops)
+{
+	FftState fft;
+	std::mt19937 random(11);
+	std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
+	for (int round = 0; round < 20; round++) {
+		std::vector<float> input(kFftSize);
+		for (float& value : input)
+			value = round == 0 ? 0.0f : sample(random);
+		std::vector<float> output(kFftBins);
+		fft_perform(input.data(), output.data(), fft.state);
+		ASSERT_EQ(output, WrittenOutPower(input)) << "round " << round;
+	}
+}
+
 TEST(Fft, MatchesDirectTransform)
 {
 	FftState fft;
