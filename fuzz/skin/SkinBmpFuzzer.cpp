@@ -21,8 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	// Small sheets only: doubling a 16384-square one is slow, not interesting.
 	BRect bounds = bitmap->Bounds();
 	if (bounds.Width() * bounds.Height() < 65536) {
+		// Doubled past the largest bitmap the platform makes, the sheet becomes null.
 		std::unique_ptr<BBitmap> doubled(skin.Scale(bitmap.get(), 2));
-		if (doubled == nullptr)
+		bool fits = 2 * (bounds.Width() + 1) <= BBitmap::kMaxDimension &&
+		            2 * (bounds.Height() + 1) <= BBitmap::kMaxDimension;
+		if ((doubled != nullptr) != fits)
 			__builtin_trap();
 		skin.files["main.bmp"] = bytes;
 		skin.loaded = true;
