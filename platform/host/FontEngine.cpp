@@ -19,6 +19,8 @@ namespace {
 // Bounds on the caches; past them a cache starts again empty. Enough for every glyph of
 // a few scripts at a few sizes.
 constexpr size_t kMaxGlyphs = 16384;
+// Large sizes make large glyphs: the cache also starts again past this many pixel bytes.
+constexpr size_t kMaxGlyphBytes = 32 * 1024 * 1024;
 constexpr size_t kMaxCharacters = 65536;
 constexpr uint32 kReplacement = 0xfffd;
 
@@ -121,6 +123,7 @@ public:
 	std::vector<std::unique_ptr<Style>> fStyles;
 	std::unordered_map<uint64, Character> fCharacters;
 	std::unordered_map<uint64, Glyph> fGlyphs;
+	size_t fGlyphBytes = 0;
 
 	FcPattern* Match(const char* family, const char* style);
 	int32 FaceFor(FcPattern* pattern);
@@ -308,8 +311,11 @@ const Glyph* FontEngine::Impl::GlyphFor(int32 faceIndex, int32 size, uint32 inde
 			}
 		}
 	}
-	if (fGlyphs.size() >= kMaxGlyphs)
+	if (fGlyphs.size() >= kMaxGlyphs || fGlyphBytes + glyph.pixels.size() > kMaxGlyphBytes) {
 		fGlyphs.clear();
+		fGlyphBytes = 0;
+	}
+	fGlyphBytes += glyph.pixels.size();
 	Glyph& stored = fGlyphs.emplace(key, std::move(glyph)).first->second;
 	stored.image.pixels = stored.pixels.data();
 	return &stored;

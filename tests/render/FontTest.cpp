@@ -268,6 +268,23 @@ TEST(Font, TextIsClippedAndKeepsItsBackground)
 	}
 }
 
+TEST(Font, HugeGlyphsDoNotDisturbTheOthers)
+{
+	// Glyphs this large overflow the glyph cache, which starts again; text drawn before
+	// and after must come out the same.
+	BFont font;
+	Canvas before(120, 30, kWhite);
+	Draw("Play ▶", font, BPoint(4, 20), before);
+	BFont huge;
+	huge.SetSize(3000);
+	Canvas scratch(64, 64, kWhite);
+	Draw("WMQ@#%&", huge, BPoint(0, 60), scratch);
+	EXPECT_GT(huge.StringWidth("WMQ@#%&"), 3000);
+	Canvas after(120, 30, kWhite);
+	Draw("Play ▶", font, BPoint(4, 20), after);
+	EXPECT_EQ(before.pixels, after.pixels);
+}
+
 TEST(Font, SeveralThreadsDrawTheSameAsOne)
 {
 	const char* texts[] = {"▶  Play", "⏸  Pause", "😴  Tired", "No track loaded"};
