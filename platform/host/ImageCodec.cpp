@@ -79,43 +79,6 @@ bool JpegFits(const uint8* data, size_t size)
 	return false;
 }
 
-// The logical screen and every frame a GIF declares.
-bool GifFits(const uint8* data, size_t size)
-{
-	if (size < 13 || !Acceptable(Little16(data + 6), Little16(data + 8)))
-		return false;
-	size_t at = 13;
-	if (data[10] & 0x80)
-		at += 3 * (size_t(2) << (data[10] & 7));
-	auto skipBlocks = [&]() {
-		while (at < size && data[at] != 0)
-			at += 1 + data[at];
-		at++;
-	};
-	bool sawFrame = false;
-	while (at < size) {
-		uint8 kind = data[at];
-		if (kind == 0x3b)
-			break;
-		if (kind == 0x21) {
-			at += 2;
-			skipBlocks();
-		} else if (kind == 0x2c) {
-			if (at + 10 > size || !Acceptable(Little16(data + at + 5), Little16(data + at + 7)))
-				return false;
-			sawFrame = true;
-			uint8 flags = data[at + 9];
-			at += 10;
-			if (flags & 0x80)
-				at += 3 * (size_t(2) << (flags & 7));
-			at++; // code size
-			skipBlocks();
-		} else
-			break;
-	}
-	return sawFrame;
-}
-
 bool PngFits(const uint8* data, size_t size)
 {
 	return size >= 24 && memcmp(data + 12, "IHDR", 4) == 0 &&
@@ -137,9 +100,11 @@ BBitmap* Decode(const uint8* data, size_t size)
 {
 	if (data == nullptr || size < 4 || size > (size_t)INT_MAX)
 		return nullptr;
-	// Only the raster formats pictures come in. The decoder would also guess at SVG, TGA,
-	// XCF and more, whose readers are larger targets for hostile downloads (its SVG reader
-	// leaks on malformed input).
+	// Only the raster formats pictures come in, and only those whose size can be read
+	// from a fixed place before decoding. The decoder would also guess at SVG, TGA, XCF
+	// and more, larger targets for hostile downloads (its SVG reader leaks on malformed
+	// input). GIF is left out too: the decoder looks for frames past damaged data, so a
+	// frame of any size can hide where a reader of the structure does not see it.
 	const char* type = nullptr;
 	if (data[0] == 0xff && data[1] == 0xd8) {
 		if (JpegFits(data, size))
@@ -147,9 +112,6 @@ BBitmap* Decode(const uint8* data, size_t size)
 	} else if (memcmp(data, "\x89PNG", 4) == 0) {
 		if (PngFits(data, size))
 			type = "PNG";
-	} else if (size >= 6 && (memcmp(data, "GIF87a", 6) == 0 || memcmp(data, "GIF89a", 6) == 0)) {
-		if (GifFits(data, size))
-			type = "GIF";
 	} else if (data[0] == 'B' && data[1] == 'M') {
 		if (BmpFits(data, size))
 			type = "BMP";

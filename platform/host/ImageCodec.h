@@ -1,4 +1,4 @@
-// Image files through SDL2_image. Decoding reads JPEG, PNG, GIF and BMP (anything else is
+// Image files through SDL2_image. Decoding reads JPEG, PNG and BMP (anything else is
 // refused) into new B_RGB32 bitmaps owned by the caller (bytes B, G, R, A; alpha as
 // decoded, 255 for opaque formats), null on any failure.
 // Writing takes a B_RGB32 or B_RGBA32 bitmap (PNG keeps the alpha byte). Thread-safe.

@@ -1,4 +1,4 @@
-// BTranslationUtils: decodes images (JPEG, PNG, GIF, BMP) into new B_RGB32 bitmaps owned
+// BTranslationUtils: decodes images (JPEG, PNG, BMP) into new B_RGB32 bitmaps owned
 // by the caller.
 //
 // Any thread may call. Data that is missing, unreadable or not an image gives null.

@@ -206,6 +206,10 @@ TEST_F(TranslationTest, UndecodableDataGivesNull)
 	    // A well-formed drawing, but not a picture format that cover art comes in.
 	    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\">"
 	    "<rect width=\"4\" height=\"4\" fill=\"red\"/></svg>",
+	    // A sound 1 × 1 GIF: the format is not read at all (its frames can hide sizes).
+	    std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+	                ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+	                35),
 	};
 	for (const std::string& bytes : cases) {
 		EXPECT_EQ(BTranslationUtils::GetBitmap(bytes.data(), bytes.size()), nullptr);
@@ -231,10 +235,6 @@ TEST_F(TranslationTest, PicturesDeclaringHugeSizesAreRefused)
 	} cases[] = {
 	    // Complete and decodable, but more than 4096 × 4096 pixels.
 	    {"png", MakePng(4100, 4100, {Rgb{9, 9, 9}}, true)},
-	    // A 9 × 7 screen whose frame claims 62208 × 11271.
-	    {"gif",
-	     std::string("GIF89a", 6) + bytes({9,    0,    7,    0,    0, 0, 0, 0x2c, 0,    0, 0,   0,
-	                                       0x00, 0xf3, 0x07, 0x2c, 0, 2, 2, 0x4c, 0x01, 0, 0x3b})},
 	    {"jpeg", bytes({0xff, 0xd8, 0xff, 0xe0, 0,    4, 0, 0,    0xff, 0xc0, 0,   11,
 	                    8,    0x2e, 0xe0, 0x2e, 0xe0, 1, 1, 0x11, 0,    0xff, 0xd9})},
 	    {"bmp", std::string("BM") + std::string(12, '\0') +
