@@ -27,7 +27,6 @@ typedef volatile uint32 vuint32;
 typedef volatile int64 vint64;
 typedef volatile uint64 vuint64;
 
-typedef int32 status_t;
 typedef int64 bigtime_t;
 typedef int64 nanotime_t;
 typedef uint32 type_code;

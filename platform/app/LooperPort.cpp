@@ -1,0 +1,263 @@
+#include "LooperPort.h"
+
+#include <map>
+
+#include <Handler.h>
+
+namespace BPrivate {
+
+LooperPort::LooperPort(BLooper* looper, int32 token) : fToken(token), fLooper(looper)
+{
+}
+
+LooperPort::~LooperPort()
+{
+	Close();
+}
+
+status_t LooperPort::Push(BMessage* message)
+{
+	std::function<void()> waker;
+	{
+		std::lock_guard<std::mutex> guard(fQueueLock);
+		if (!fOpen) {
+			delete message;
+			return B_BAD_PORT_ID;
+		}
+		fQueue.push_back(message);
+		waker = fWaker;
+	}
+	fQueueChanged.notify_one();
+	if (waker)
+		waker();
+	return B_OK;
+}
+
+BMessage* LooperPort::Pop(bigtime_t timeout)
+{
+	std::unique_lock<std::mutex> guard(fQueueLock);
+	if (timeout != 0) {
+		WaitFor(fQueueChanged, guard, timeout, [this] { return !fQueue.empty() || !fOpen; });
+	}
+	if (fQueue.empty())
+		return NULL;
+	BMessage* message = fQueue.front();
+	fQueue.pop_front();
+	return message;
+}
+
+bool LooperPort::HasMessages()
+{
+	std::lock_guard<std::mutex> guard(fQueueLock);
+	return !fQueue.empty();
+}
+
+void LooperPort::Close()
+{
+	std::deque<BMessage*> dropped;
+	{
+		std::lock_guard<std::mutex> guard(fQueueLock);
+		fOpen = false;
+		dropped.swap(fQueue);
+		fWaker = nullptr;
+	}
+	fQueueChanged.notify_all();
+	// Deleted outside the mutex: a waiting sender is told there is no reply.
+	for (BMessage* message : dropped)
+		delete message;
+}
+
+bool LooperPort::IsOpen()
+{
+	std::lock_guard<std::mutex> guard(fQueueLock);
+	return fOpen;
+}
+
+void LooperPort::SetWaker(std::function<void()> waker)
+{
+	std::lock_guard<std::mutex> guard(fQueueLock);
+	fWaker = std::move(waker);
+}
+
+status_t LooperPort::Lock(bigtime_t timeout)
+{
+	thread_id self = find_thread(NULL);
+	std::unique_lock<std::mutex> guard(fLockLock);
+	if (fGone)
+		return B_BAD_VALUE;
+	if (fOwner == self) {
+		fCount++;
+		return B_OK;
+	}
+	auto available = [this, self] { return fOwner == 0 || fOwner == self || fGone; };
+	if (!WaitFor(fLockReleased, guard, timeout, available))
+		return B_TIMED_OUT;
+	if (fGone)
+		return B_BAD_VALUE;
+	if (fOwner == self) {
+		fCount++; // handed over while waiting
+		return B_OK;
+	}
+	fOwner = self;
+	fCount = 1;
+	return B_OK;
+}
+
+void LooperPort::Unlock()
+{
+	std::lock_guard<std::mutex> guard(fLockLock);
+	if (fOwner != find_thread(NULL))
+		return;
+	if (--fCount == 0) {
+		fOwner = 0;
+		fLockReleased.notify_one();
+	}
+}
+
+int32 LooperPort::UnlockFully()
+{
+	std::lock_guard<std::mutex> guard(fLockLock);
+	if (fOwner != find_thread(NULL))
+		return 0;
+	int32 count = fCount;
+	fCount = 0;
+	fOwner = 0;
+	fLockReleased.notify_one();
+	return count;
+}
+
+void LooperPort::HandOver(thread_id thread)
+{
+	std::lock_guard<std::mutex> guard(fLockLock);
+	if (fOwner != find_thread(NULL))
+		return;
+	fOwner = thread;
+	fCount = 1;
+	fLockReleased.notify_all();
+}
+
+bool LooperPort::IsLockedByCaller()
+{
+	std::lock_guard<std::mutex> guard(fLockLock);
+	return fOwner == find_thread(NULL);
+}
+
+thread_id LooperPort::Owner()
+{
+	std::lock_guard<std::mutex> guard(fLockLock);
+	return fOwner;
+}
+
+int32 LooperPort::LockCount()
+{
+	std::lock_guard<std::mutex> guard(fLockLock);
+	return fCount;
+}
+
+void LooperPort::MarkGone()
+{
+	{
+		std::lock_guard<std::mutex> guard(fLockLock);
+		fGone = true;
+		fLooper = NULL;
+		fOwner = 0;
+		fCount = 0;
+	}
+	fLockReleased.notify_all();
+}
+
+BLooper* LooperPort::Looper()
+{
+	std::lock_guard<std::mutex> guard(fLockLock);
+	return fLooper;
+}
+
+bool ReplyChannel::SetReply(const BMessage& reply)
+{
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		if (fDone)
+			return false;
+		fReply = reply;
+		fDone = true;
+	}
+	fReplied.notify_all();
+	return true;
+}
+
+status_t ReplyChannel::Wait(bigtime_t timeout, BMessage* reply)
+{
+	std::unique_lock<std::mutex> guard(fLock);
+	if (!WaitFor(fReplied, guard, timeout, [this] { return fDone; }))
+		return B_TIMED_OUT;
+	if (reply != NULL)
+		*reply = fReply;
+	return B_OK;
+}
+
+bool ReplyChannel::HasReply()
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	return fDone;
+}
+
+namespace {
+
+struct Registration
+{
+	BHandler* handler;
+	std::shared_ptr<LooperPort> port;
+};
+
+std::mutex sRegistryLock;
+std::map<int32, Registration>& Registry()
+{
+	// Never destroyed: handlers of static objects may unregister during exit.
+	static auto* registry = new std::map<int32, Registration>;
+	return *registry;
+}
+int32 sNextToken = 1;
+
+} // namespace
+
+int32 RegisterHandler(BHandler* handler)
+{
+	std::lock_guard<std::mutex> guard(sRegistryLock);
+	int32 token = sNextToken++;
+	Registry()[token] = Registration{handler, nullptr};
+	return token;
+}
+
+void UnregisterHandler(int32 token)
+{
+	std::shared_ptr<LooperPort> port;
+	std::lock_guard<std::mutex> guard(sRegistryLock);
+	auto it = Registry().find(token);
+	if (it != Registry().end()) {
+		port = std::move(it->second.port);
+		Registry().erase(it);
+	}
+}
+
+void SetHandlerPort(int32 token, const std::shared_ptr<LooperPort>& port)
+{
+	std::lock_guard<std::mutex> guard(sRegistryLock);
+	auto it = Registry().find(token);
+	if (it != Registry().end())
+		it->second.port = port;
+}
+
+bool LookupHandler(int32 token, BHandler** handler, std::shared_ptr<LooperPort>* port)
+{
+	std::lock_guard<std::mutex> guard(sRegistryLock);
+	auto it = Registry().find(token);
+	if (it == Registry().end())
+		return false;
+	if (handler != NULL)
+		*handler = it->second.handler;
+	if (port != NULL)
+		*port = it->second.port;
+	return true;
+}
+
+} // namespace BPrivate

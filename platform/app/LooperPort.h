@@ -1,0 +1,129 @@
+// Private to the kits: the part of a looper that outlives it.
+//
+// A LooperPort is shared (std::shared_ptr) by its looper, by every BMessenger and message
+// that addresses it, and by threads waiting for its lock. When the looper goes, the port
+// is closed (posting fails with B_BAD_PORT_ID) and marked gone (locking fails), but the
+// memory stays until the last holder lets go, so no one touches a freed looper.
+//
+// The handler registry maps tokens to live handlers and the port of their looper.
+#ifndef WF_LOOPER_PORT_H
+#define WF_LOOPER_PORT_H
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include <Message.h>
+#include <OS.h>
+
+class BHandler;
+class BLooper;
+
+namespace BPrivate {
+
+// Internal code that wakes a looper's thread to end its loop; never dispatched.
+enum
+{
+	kQuitLoopMessage = '_QIT'
+};
+
+// Waits on cv until done() holds or timeout (microseconds, negative or
+// B_INFINITE_TIMEOUT: no limit) passes; returns done().
+template <typename Predicate>
+bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& guard, bigtime_t timeout,
+             Predicate done)
+{
+	if (timeout < 0 || timeout >= B_INFINITE_TIMEOUT / 2) {
+		cv.wait(guard, done);
+		return true;
+	}
+	return cv.wait_for(guard, std::chrono::microseconds(timeout), done);
+}
+
+class LooperPort
+{
+public:
+	LooperPort(BLooper* looper, int32 token);
+	~LooperPort();
+
+	int32 Token() const { return fToken; }
+
+	// Queue. Push takes ownership; on a closed port it deletes the message and fails.
+	status_t Push(BMessage* message);
+	// The next message, or NULL when none came within timeout (0: do not wait).
+	BMessage* Pop(bigtime_t timeout);
+	bool HasMessages();
+	// Refuses further messages and deletes the queued ones.
+	void Close();
+	bool IsOpen();
+	// Called after every successful Push, outside the queue's mutex.
+	void SetWaker(std::function<void()> waker);
+
+	// The looper's recursive lock. B_OK, B_TIMED_OUT, or B_BAD_VALUE once gone.
+	status_t Lock(bigtime_t timeout);
+	void Unlock();
+	// Releases every level the calling thread holds; returns how many there were.
+	int32 UnlockFully();
+	// Gives the caller's lock straight to another thread, so no waiter gets in between
+	// (a quitting looper's thread takes it over to delete the looper).
+	void HandOver(thread_id thread);
+	bool IsLockedByCaller();
+	thread_id Owner();
+	int32 LockCount();
+	// Called by the dying looper while it holds the lock; waiters and later Lock() fail.
+	void MarkGone();
+	// The looper; NULL once gone. Only meaningful to a holder of the lock.
+	BLooper* Looper();
+
+	void SetLooperThread(thread_id thread) { fLooperThread = thread; }
+	thread_id LooperThread() const { return fLooperThread; }
+
+private:
+	const int32 fToken;
+
+	std::mutex fQueueLock;
+	std::condition_variable fQueueChanged;
+	std::deque<BMessage*> fQueue;
+	bool fOpen = true;
+	std::function<void()> fWaker;
+
+	std::mutex fLockLock;
+	std::condition_variable fLockReleased;
+	thread_id fOwner = 0;
+	int32 fCount = 0;
+	bool fGone = false;
+	BLooper* fLooper;
+
+	std::atomic<thread_id> fLooperThread{0};
+};
+
+// A sender waiting for the reply to one message.
+class ReplyChannel
+{
+public:
+	// Stores the first reply only; later ones are ignored. Returns whether it was stored.
+	bool SetReply(const BMessage& reply);
+	// B_OK with the reply, or B_TIMED_OUT.
+	status_t Wait(bigtime_t timeout, BMessage* reply);
+	bool HasReply();
+
+private:
+	std::mutex fLock;
+	std::condition_variable fReplied;
+	bool fDone = false;
+	BMessage fReply;
+};
+
+// Handler registry. Tokens are never reused.
+int32 RegisterHandler(BHandler* handler);
+void UnregisterHandler(int32 token);
+void SetHandlerPort(int32 token, const std::shared_ptr<LooperPort>& port);
+// Finds a live handler; handler and port may be NULL. False when the token is unknown.
+bool LookupHandler(int32 token, BHandler** handler, std::shared_ptr<LooperPort>* port);
+
+} // namespace BPrivate
+
+#endif

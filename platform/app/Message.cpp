@@ -1,0 +1,869 @@
+#include <Message.h>
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include <Application.h>
+#include <Entry.h>
+#include <Handler.h>
+#include <Looper.h>
+#include <Messenger.h>
+
+#include "LooperPort.h"
+
+namespace BPrivate {
+
+struct MessageField
+{
+	std::string name;
+	type_code type;
+	bool fixedSize;
+	// Raw bytes of each item; for B_MESSAGE_TYPE the items are in `messages` instead.
+	std::vector<std::string> items;
+	std::vector<BMessage> messages;
+
+	int32 Count() const
+	{
+		return type == B_MESSAGE_TYPE ? (int32)messages.size() : (int32)items.size();
+	}
+};
+
+struct MessageFields
+{
+	std::vector<MessageField> fields;
+
+	MessageField* Find(const char* name)
+	{
+		for (MessageField& field : fields) {
+			if (field.name == name)
+				return &field;
+		}
+		return NULL;
+	}
+};
+
+} // namespace BPrivate
+
+using BPrivate::MessageField;
+using BPrivate::MessageFields;
+
+BMessage::BMessage() : BMessage((uint32)0)
+{
+}
+
+BMessage::BMessage(uint32 what)
+    : what(what), fFields(NULL), fTargetToken(0), fPreferredTarget(true), fWasDelivered(false),
+      fIsReply(false), fReplyToken(0)
+{
+}
+
+BMessage::BMessage(const BMessage& other) : BMessage(other.what)
+{
+	_CopyFieldsFrom(other);
+	fIsReply = other.fIsReply;
+	fReplyToken = other.fReplyToken;
+	fReplyPort = other.fReplyPort;
+	fPrevious = other.fPrevious;
+}
+
+BMessage& BMessage::operator=(const BMessage& other)
+{
+	if (this == &other)
+		return *this;
+	what = other.what;
+	_CopyFieldsFrom(other);
+	_ClearDelivery();
+	fIsReply = other.fIsReply;
+	fReplyToken = other.fReplyToken;
+	fReplyPort = other.fReplyPort;
+	fPrevious = other.fPrevious;
+	return *this;
+}
+
+BMessage::~BMessage()
+{
+	_ClearDelivery();
+	delete fFields;
+}
+
+void BMessage::_CopyFieldsFrom(const BMessage& other)
+{
+	if (other.fFields == NULL || other.fFields->fields.empty()) {
+		delete fFields;
+		fFields = NULL;
+		return;
+	}
+	if (fFields == NULL)
+		fFields = new MessageFields(*other.fFields);
+	else
+		*fFields = *other.fFields;
+}
+
+void BMessage::_ClearDelivery()
+{
+	// A sender still waiting learns that no reply will come.
+	if (fReplyChannel != nullptr) {
+		std::shared_ptr<BPrivate::ReplyChannel> channel = std::move(fReplyChannel);
+		fReplyChannel.reset();
+		channel->SetReply(BMessage(B_NO_REPLY));
+	}
+	fWasDelivered = false;
+}
+
+// #pragma mark - information
+
+status_t BMessage::GetInfo(type_code typeRequested, int32 index, char** nameFound,
+                           type_code* typeFound, int32* countFound) const
+{
+	if (index < 0)
+		return B_BAD_INDEX;
+	int32 seen = 0;
+	if (fFields != NULL) {
+		for (MessageField& field : fFields->fields) {
+			if (typeRequested != B_ANY_TYPE && field.type != typeRequested)
+				continue;
+			if (seen++ != index)
+				continue;
+			if (nameFound != NULL)
+				*nameFound = const_cast<char*>(field.name.c_str());
+			if (typeFound != NULL)
+				*typeFound = field.type;
+			if (countFound != NULL)
+				*countFound = field.Count();
+			return B_OK;
+		}
+	}
+	if (seen == 0)
+		return B_BAD_TYPE;
+	return B_BAD_INDEX;
+}
+
+status_t BMessage::GetInfo(const char* name, type_code* typeFound, int32* countFound) const
+{
+	if (name == NULL)
+		return B_BAD_VALUE;
+	MessageField* field = fFields != NULL ? fFields->Find(name) : NULL;
+	if (field == NULL) {
+		if (countFound != NULL)
+			*countFound = 0;
+		return B_NAME_NOT_FOUND;
+	}
+	if (typeFound != NULL)
+		*typeFound = field->type;
+	if (countFound != NULL)
+		*countFound = field->Count();
+	return B_OK;
+}
+
+status_t BMessage::GetInfo(const char* name, type_code* typeFound, bool* fixedSize) const
+{
+	if (name == NULL)
+		return B_BAD_VALUE;
+	MessageField* field = fFields != NULL ? fFields->Find(name) : NULL;
+	if (field == NULL)
+		return B_NAME_NOT_FOUND;
+	if (typeFound != NULL)
+		*typeFound = field->type;
+	if (fixedSize != NULL)
+		*fixedSize = field->fixedSize;
+	return B_OK;
+}
+
+int32 BMessage::CountNames(type_code type) const
+{
+	if (fFields == NULL)
+		return 0;
+	int32 count = 0;
+	for (const MessageField& field : fFields->fields) {
+		if (type == B_ANY_TYPE || field.type == type)
+			count++;
+	}
+	return count;
+}
+
+bool BMessage::IsEmpty() const
+{
+	return fFields == NULL || fFields->fields.empty();
+}
+
+static bool SameField(const MessageField& a, const MessageField& b, bool deep)
+{
+	if (a.type != b.type || a.Count() != b.Count())
+		return false;
+	if (a.type != B_MESSAGE_TYPE)
+		return a.items == b.items;
+	if (!deep)
+		return true;
+	for (size_t i = 0; i < a.messages.size(); i++) {
+		if (a.messages[i].what != b.messages[i].what ||
+		    !a.messages[i].HasSameData(b.messages[i], true, true))
+			return false;
+	}
+	return true;
+}
+
+bool BMessage::HasSameData(const BMessage& other, bool ignoreFieldOrder, bool deep) const
+{
+	if (CountNames(B_ANY_TYPE) != other.CountNames(B_ANY_TYPE))
+		return false;
+	if (fFields == NULL)
+		return true;
+	for (size_t i = 0; i < fFields->fields.size(); i++) {
+		const MessageField& field = fFields->fields[i];
+		const MessageField* match = NULL;
+		if (ignoreFieldOrder)
+			match = other.fFields->Find(field.name.c_str());
+		else if (other.fFields->fields[i].name == field.name)
+			match = &other.fFields->fields[i];
+		if (match == NULL || !SameField(field, *match, deep))
+			return false;
+	}
+	return true;
+}
+
+// #pragma mark - replies
+
+bool BMessage::IsSourceWaiting() const
+{
+	return fReplyChannel != nullptr && !fReplyChannel->HasReply();
+}
+
+BMessenger BMessage::ReturnAddress() const
+{
+	BMessenger messenger;
+	if (fReplyPort != nullptr) {
+		messenger.fPort = fReplyPort;
+		messenger.fHandlerToken = fReplyToken;
+		messenger.fPreferred = false;
+	}
+	return messenger;
+}
+
+status_t BMessage::SendReply(uint32 command, BHandler* replyTo)
+{
+	BMessage reply(command);
+	return SendReply(&reply, replyTo);
+}
+
+status_t BMessage::SendReply(BMessage* reply, BHandler* replyTo, bigtime_t timeout)
+{
+	BMessenger messenger;
+	if (replyTo != NULL)
+		messenger.SetTo(replyTo);
+	return SendReply(reply, messenger, timeout);
+}
+
+status_t BMessage::SendReply(BMessage* reply, BMessenger replyTo, bigtime_t timeout)
+{
+	if (reply == NULL)
+		return B_BAD_VALUE;
+	BMessage answer(*reply);
+	answer.fIsReply = true;
+	BMessage original(*this);
+	original.fPrevious.reset();
+	answer.fPrevious = std::make_shared<BMessage>(std::move(original));
+
+	if (fReplyChannel != nullptr) {
+		std::shared_ptr<BPrivate::ReplyChannel> channel = std::move(fReplyChannel);
+		fReplyChannel.reset();
+		// The waiting sender gets the reply itself; replyTo is where replies to it go.
+		if (replyTo.fPort != nullptr) {
+			answer.fReplyPort = replyTo.fPort;
+			answer.fReplyToken = replyTo.fHandlerToken;
+		}
+		return channel->SetReply(answer) ? B_OK : B_DUPLICATE_REPLY;
+	}
+
+	BMessenger target = ReturnAddress();
+	if (!target.IsValid())
+		target = be_app_messenger;
+	if (!target.IsValid())
+		return B_BAD_REPLY;
+	return target.SendMessage(&answer, replyTo, timeout);
+}
+
+status_t BMessage::SendReply(uint32 command, BMessage* replyToReply)
+{
+	BMessage reply(command);
+	return SendReply(&reply, replyToReply);
+}
+
+status_t BMessage::SendReply(BMessage* reply, BMessage* replyToReply, bigtime_t sendTimeout,
+                             bigtime_t replyTimeout)
+{
+	if (reply == NULL)
+		return B_BAD_VALUE;
+	if (fReplyChannel != nullptr)
+		return SendReply(reply, BMessenger(), sendTimeout);
+	BMessenger target = ReturnAddress();
+	if (!target.IsValid())
+		return B_BAD_REPLY;
+	BMessage answer(*reply);
+	answer.fIsReply = true;
+	return target.SendMessage(&answer, replyToReply, sendTimeout, replyTimeout);
+}
+
+// #pragma mark - removing
+
+status_t BMessage::RemoveData(const char* name, int32 index)
+{
+	if (name == NULL)
+		return B_BAD_VALUE;
+	MessageField* field = fFields != NULL ? fFields->Find(name) : NULL;
+	if (field == NULL)
+		return B_NAME_NOT_FOUND;
+	if (index < 0 || index >= field->Count())
+		return B_BAD_INDEX;
+	if (field->type == B_MESSAGE_TYPE || field->type == B_MESSENGER_TYPE)
+		field->messages.erase(field->messages.begin() + index);
+	if (field->type != B_MESSAGE_TYPE)
+		field->items.erase(field->items.begin() + index);
+	if (field->Count() == 0)
+		return RemoveName(name);
+	return B_OK;
+}
+
+status_t BMessage::RemoveName(const char* name)
+{
+	if (name == NULL)
+		return B_BAD_VALUE;
+	if (fFields == NULL)
+		return B_NAME_NOT_FOUND;
+	for (auto it = fFields->fields.begin(); it != fFields->fields.end(); ++it) {
+		if (it->name == name) {
+			fFields->fields.erase(it);
+			return B_OK;
+		}
+	}
+	return B_NAME_NOT_FOUND;
+}
+
+status_t BMessage::MakeEmpty()
+{
+	delete fFields;
+	fFields = NULL;
+	return B_OK;
+}
+
+// #pragma mark - adding
+
+status_t BMessage::AddData(const char* name, type_code type, const void* data, ssize_t numBytes,
+                           bool isFixedSize, int32 count)
+{
+	if (name == NULL || type == B_ANY_TYPE || numBytes < 0 || (data == NULL && numBytes > 0))
+		return B_BAD_VALUE;
+	if (type == B_MESSAGE_TYPE)
+		return B_BAD_TYPE;
+	if (fFields == NULL)
+		fFields = new MessageFields;
+	MessageField* field = fFields->Find(name);
+	if (field == NULL) {
+		fFields->fields.push_back(MessageField{name, type, isFixedSize, {}, {}});
+		field = &fFields->fields.back();
+	} else if (field->type != type) {
+		return B_BAD_TYPE;
+	} else if (field->fixedSize && !field->items.empty() &&
+	           field->items.front().size() != (size_t)numBytes) {
+		return B_BAD_VALUE;
+	}
+	field->items.emplace_back((const char*)data, (size_t)numBytes);
+	return B_OK;
+}
+
+template <typename T> status_t BMessage::_Add(const char* name, type_code type, const T& value)
+{
+	return AddData(name, type, &value, sizeof(T), true);
+}
+
+status_t BMessage::AddBool(const char* name, bool value)
+{
+	return _Add(name, B_BOOL_TYPE, value);
+}
+
+status_t BMessage::AddInt8(const char* name, int8 value)
+{
+	return _Add(name, B_INT8_TYPE, value);
+}
+
+status_t BMessage::AddUInt8(const char* name, uint8 value)
+{
+	return _Add(name, B_UINT8_TYPE, value);
+}
+
+status_t BMessage::AddInt16(const char* name, int16 value)
+{
+	return _Add(name, B_INT16_TYPE, value);
+}
+
+status_t BMessage::AddUInt16(const char* name, uint16 value)
+{
+	return _Add(name, B_UINT16_TYPE, value);
+}
+
+status_t BMessage::AddInt32(const char* name, int32 value)
+{
+	return _Add(name, B_INT32_TYPE, value);
+}
+
+status_t BMessage::AddUInt32(const char* name, uint32 value)
+{
+	return _Add(name, B_UINT32_TYPE, value);
+}
+
+status_t BMessage::AddInt64(const char* name, int64 value)
+{
+	return _Add(name, B_INT64_TYPE, value);
+}
+
+status_t BMessage::AddUInt64(const char* name, uint64 value)
+{
+	return _Add(name, B_UINT64_TYPE, value);
+}
+
+status_t BMessage::AddFloat(const char* name, float value)
+{
+	return _Add(name, B_FLOAT_TYPE, value);
+}
+
+status_t BMessage::AddDouble(const char* name, double value)
+{
+	return _Add(name, B_DOUBLE_TYPE, value);
+}
+
+status_t BMessage::AddColor(const char* name, rgb_color value)
+{
+	return _Add(name, B_RGB_COLOR_TYPE, value);
+}
+
+status_t BMessage::AddPoint(const char* name, BPoint value)
+{
+	return _Add(name, B_POINT_TYPE, value);
+}
+
+status_t BMessage::AddRect(const char* name, BRect value)
+{
+	return _Add(name, B_RECT_TYPE, value);
+}
+
+status_t BMessage::AddSize(const char* name, BSize value)
+{
+	return _Add(name, B_SIZE_TYPE, value);
+}
+
+status_t BMessage::AddString(const char* name, const char* value)
+{
+	if (value == NULL)
+		value = "";
+	return AddData(name, B_STRING_TYPE, value, strlen(value) + 1, false);
+}
+
+status_t BMessage::AddPointer(const char* name, const void* value)
+{
+	return _Add(name, B_POINTER_TYPE, value);
+}
+
+status_t BMessage::AddMessenger(const char* name, BMessenger messenger)
+{
+	// Stored as a message of its own so the shared port stays referenced by the copy.
+	if (name == NULL)
+		return B_BAD_VALUE;
+	BMessage holder('MSGR');
+	holder.fReplyPort = messenger.fPort;
+	holder.fReplyToken = messenger.fHandlerToken;
+	if (fFields == NULL)
+		fFields = new MessageFields;
+	MessageField* field = fFields->Find(name);
+	if (field == NULL) {
+		fFields->fields.push_back(MessageField{name, B_MESSENGER_TYPE, true, {}, {}});
+		field = &fFields->fields.back();
+	} else if (field->type != B_MESSENGER_TYPE) {
+		return B_BAD_TYPE;
+	}
+	// The port and token ride in the holder; the item's byte says whether the messenger
+	// addresses the preferred handler.
+	field->messages.push_back(holder);
+	field->items.emplace_back(1, messenger.fPreferred ? '\1' : '\0');
+	return B_OK;
+}
+
+status_t BMessage::AddRef(const char* name, const entry_ref* ref)
+{
+	if (ref == NULL)
+		return B_BAD_VALUE;
+	const char* path = ref->path() != NULL ? ref->path() : "";
+	return AddData(name, B_REF_TYPE, path, strlen(path) + 1, false);
+}
+
+status_t BMessage::AddMessage(const char* name, const BMessage* message)
+{
+	if (name == NULL || message == NULL)
+		return B_BAD_VALUE;
+	if (fFields == NULL)
+		fFields = new MessageFields;
+	MessageField* field = fFields->Find(name);
+	if (field == NULL) {
+		fFields->fields.push_back(MessageField{name, B_MESSAGE_TYPE, false, {}, {}});
+		field = &fFields->fields.back();
+	} else if (field->type != B_MESSAGE_TYPE) {
+		return B_BAD_TYPE;
+	}
+	field->messages.push_back(*message);
+	field->messages.back()._ClearDelivery();
+	return B_OK;
+}
+
+// #pragma mark - finding
+
+status_t BMessage::FindData(const char* name, type_code type, const void** data,
+                            ssize_t* numBytes) const
+{
+	return FindData(name, type, 0, data, numBytes);
+}
+
+status_t BMessage::FindData(const char* name, type_code type, int32 index, const void** data,
+                            ssize_t* numBytes) const
+{
+	if (name == NULL)
+		return B_BAD_VALUE;
+	MessageField* field = fFields != NULL ? fFields->Find(name) : NULL;
+	if (field == NULL)
+		return B_NAME_NOT_FOUND;
+	if (type != B_ANY_TYPE && field->type != type)
+		return B_BAD_TYPE;
+	if (field->type == B_MESSAGE_TYPE || field->type == B_MESSENGER_TYPE)
+		return B_BAD_TYPE;
+	if (index < 0 || index >= (int32)field->items.size())
+		return B_BAD_INDEX;
+	const std::string& item = field->items[index];
+	if (data != NULL)
+		*data = item.data();
+	if (numBytes != NULL)
+		*numBytes = (ssize_t)item.size();
+	return B_OK;
+}
+
+template <typename T>
+status_t BMessage::_Find(const char* name, type_code type, int32 index, T* value) const
+{
+	const void* data;
+	ssize_t size;
+	status_t status = FindData(name, type, index, &data, &size);
+	if (status != B_OK)
+		return status;
+	if (size != (ssize_t)sizeof(T))
+		return B_BAD_DATA;
+	if (value != NULL)
+		memcpy((void*)value, data, sizeof(T));
+	return B_OK;
+}
+
+#define WF_FIND(Name, Type, Code)                                                                  \
+	status_t BMessage::Find##Name(const char* name, Type* value) const                             \
+	{                                                                                              \
+		return _Find(name, Code, 0, value);                                                        \
+	}                                                                                              \
+	status_t BMessage::Find##Name(const char* name, int32 index, Type* value) const                \
+	{                                                                                              \
+		return _Find(name, Code, index, value);                                                    \
+	}                                                                                              \
+	bool BMessage::Has##Name(const char* name, int32 index) const                                  \
+	{                                                                                              \
+		return HasData(name, Code, index);                                                         \
+	}
+
+WF_FIND(Bool, bool, B_BOOL_TYPE)
+WF_FIND(Int8, int8, B_INT8_TYPE)
+WF_FIND(Int16, int16, B_INT16_TYPE)
+WF_FIND(Int32, int32, B_INT32_TYPE)
+WF_FIND(Int64, int64, B_INT64_TYPE)
+WF_FIND(Float, float, B_FLOAT_TYPE)
+WF_FIND(Double, double, B_DOUBLE_TYPE)
+WF_FIND(Color, rgb_color, B_RGB_COLOR_TYPE)
+WF_FIND(Point, BPoint, B_POINT_TYPE)
+WF_FIND(Rect, BRect, B_RECT_TYPE)
+WF_FIND(Size, BSize, B_SIZE_TYPE)
+WF_FIND(Pointer, void*, B_POINTER_TYPE)
+#undef WF_FIND
+
+#define WF_FIND_UNSIGNED(Name, Type, Code)                                                         \
+	status_t BMessage::Find##Name(const char* name, Type* value) const                             \
+	{                                                                                              \
+		return _Find(name, Code, 0, value);                                                        \
+	}                                                                                              \
+	status_t BMessage::Find##Name(const char* name, int32 index, Type* value) const                \
+	{                                                                                              \
+		return _Find(name, Code, index, value);                                                    \
+	}
+
+WF_FIND_UNSIGNED(UInt8, uint8, B_UINT8_TYPE)
+WF_FIND_UNSIGNED(UInt16, uint16, B_UINT16_TYPE)
+WF_FIND_UNSIGNED(UInt32, uint32, B_UINT32_TYPE)
+WF_FIND_UNSIGNED(UInt64, uint64, B_UINT64_TYPE)
+#undef WF_FIND_UNSIGNED
+
+status_t BMessage::FindString(const char* name, const char** value) const
+{
+	return FindString(name, 0, value);
+}
+
+status_t BMessage::FindString(const char* name, int32 index, const char** value) const
+{
+	const void* data;
+	ssize_t size;
+	status_t status = FindData(name, B_STRING_TYPE, index, &data, &size);
+	if (status != B_OK)
+		return status;
+	if (value != NULL)
+		*value = (const char*)data;
+	return B_OK;
+}
+
+bool BMessage::HasString(const char* name, int32 index) const
+{
+	return HasData(name, B_STRING_TYPE, index);
+}
+
+status_t BMessage::FindMessenger(const char* name, BMessenger* value) const
+{
+	return FindMessenger(name, 0, value);
+}
+
+status_t BMessage::FindMessenger(const char* name, int32 index, BMessenger* value) const
+{
+	if (name == NULL)
+		return B_BAD_VALUE;
+	MessageField* field = fFields != NULL ? fFields->Find(name) : NULL;
+	if (field == NULL)
+		return B_NAME_NOT_FOUND;
+	if (field->type != B_MESSENGER_TYPE)
+		return B_BAD_TYPE;
+	if (index < 0 || index >= (int32)field->messages.size())
+		return B_BAD_INDEX;
+	if (value != NULL) {
+		const BMessage& holder = field->messages[index];
+		value->fPort = holder.fReplyPort;
+		value->fHandlerToken = holder.fReplyToken;
+		value->fPreferred = field->items[index][0] != '\0';
+	}
+	return B_OK;
+}
+
+bool BMessage::HasMessenger(const char* name, int32 index) const
+{
+	return FindMessenger(name, index, NULL) == B_OK;
+}
+
+status_t BMessage::FindRef(const char* name, entry_ref* ref) const
+{
+	return FindRef(name, 0, ref);
+}
+
+status_t BMessage::FindRef(const char* name, int32 index, entry_ref* ref) const
+{
+	const void* data;
+	ssize_t size;
+	status_t status = FindData(name, B_REF_TYPE, index, &data, &size);
+	if (status != B_OK)
+		return status;
+	if (ref != NULL)
+		return ref->set_path((const char*)data);
+	return B_OK;
+}
+
+bool BMessage::HasRef(const char* name, int32 index) const
+{
+	return HasData(name, B_REF_TYPE, index);
+}
+
+status_t BMessage::FindMessage(const char* name, BMessage* message) const
+{
+	return FindMessage(name, 0, message);
+}
+
+status_t BMessage::FindMessage(const char* name, int32 index, BMessage* message) const
+{
+	if (name == NULL)
+		return B_BAD_VALUE;
+	MessageField* field = fFields != NULL ? fFields->Find(name) : NULL;
+	if (field == NULL)
+		return B_NAME_NOT_FOUND;
+	if (field->type != B_MESSAGE_TYPE)
+		return B_BAD_TYPE;
+	if (index < 0 || index >= (int32)field->messages.size())
+		return B_BAD_INDEX;
+	if (message != NULL)
+		*message = field->messages[index];
+	return B_OK;
+}
+
+bool BMessage::HasMessage(const char* name, int32 index) const
+{
+	return FindMessage(name, index, NULL) == B_OK;
+}
+
+bool BMessage::HasData(const char* name, type_code type, int32 index) const
+{
+	if (name == NULL || fFields == NULL)
+		return false;
+	MessageField* field = fFields->Find(name);
+	if (field == NULL || (type != B_ANY_TYPE && field->type != type))
+		return false;
+	return index >= 0 && index < field->Count();
+}
+
+// #pragma mark - replacing
+
+status_t BMessage::ReplaceData(const char* name, type_code type, int32 index, const void* data,
+                               ssize_t numBytes)
+{
+	if (name == NULL || numBytes < 0 || (data == NULL && numBytes > 0))
+		return B_BAD_VALUE;
+	MessageField* field = fFields != NULL ? fFields->Find(name) : NULL;
+	if (field == NULL)
+		return B_NAME_NOT_FOUND;
+	if (field->type != type || type == B_MESSAGE_TYPE || type == B_MESSENGER_TYPE)
+		return B_BAD_TYPE;
+	if (index < 0 || index >= (int32)field->items.size())
+		return B_BAD_INDEX;
+	field->items[index].assign((const char*)data, (size_t)numBytes);
+	return B_OK;
+}
+
+template <typename T>
+status_t BMessage::_Replace(const char* name, type_code type, int32 index, const T& value)
+{
+	return ReplaceData(name, type, index, &value, sizeof(T));
+}
+
+#define WF_REPLACE(Name, Type, Code)                                                               \
+	status_t BMessage::Replace##Name(const char* name, Type value)                                 \
+	{                                                                                              \
+		return _Replace(name, Code, 0, value);                                                     \
+	}                                                                                              \
+	status_t BMessage::Replace##Name(const char* name, int32 index, Type value)                    \
+	{                                                                                              \
+		return _Replace(name, Code, index, value);                                                 \
+	}
+
+WF_REPLACE(Bool, bool, B_BOOL_TYPE)
+WF_REPLACE(Int32, int32, B_INT32_TYPE)
+WF_REPLACE(Int64, int64, B_INT64_TYPE)
+WF_REPLACE(Float, float, B_FLOAT_TYPE)
+WF_REPLACE(Double, double, B_DOUBLE_TYPE)
+WF_REPLACE(Pointer, const void*, B_POINTER_TYPE)
+#undef WF_REPLACE
+
+status_t BMessage::ReplaceString(const char* name, const char* value)
+{
+	return ReplaceString(name, 0, value);
+}
+
+status_t BMessage::ReplaceString(const char* name, int32 index, const char* value)
+{
+	if (value == NULL)
+		value = "";
+	return ReplaceData(name, B_STRING_TYPE, index, value, strlen(value) + 1);
+}
+
+status_t BMessage::ReplacePoint(const char* name, BPoint value)
+{
+	return _Replace(name, B_POINT_TYPE, 0, value);
+}
+
+status_t BMessage::ReplaceRect(const char* name, BRect value)
+{
+	return _Replace(name, B_RECT_TYPE, 0, value);
+}
+
+status_t BMessage::ReplaceMessage(const char* name, const BMessage* message)
+{
+	return ReplaceMessage(name, 0, message);
+}
+
+status_t BMessage::ReplaceMessage(const char* name, int32 index, const BMessage* message)
+{
+	if (name == NULL || message == NULL)
+		return B_BAD_VALUE;
+	MessageField* field = fFields != NULL ? fFields->Find(name) : NULL;
+	if (field == NULL)
+		return B_NAME_NOT_FOUND;
+	if (field->type != B_MESSAGE_TYPE)
+		return B_BAD_TYPE;
+	if (index < 0 || index >= (int32)field->messages.size())
+		return B_BAD_INDEX;
+	field->messages[index] = *message;
+	return B_OK;
+}
+
+// #pragma mark - getters with defaults
+
+bool BMessage::GetBool(const char* name, bool defaultValue) const
+{
+	return GetBool(name, 0, defaultValue);
+}
+
+bool BMessage::GetBool(const char* name, int32 index, bool defaultValue) const
+{
+	bool value;
+	return FindBool(name, index, &value) == B_OK ? value : defaultValue;
+}
+
+int32 BMessage::GetInt32(const char* name, int32 defaultValue) const
+{
+	return GetInt32(name, 0, defaultValue);
+}
+
+int32 BMessage::GetInt32(const char* name, int32 index, int32 defaultValue) const
+{
+	int32 value;
+	return FindInt32(name, index, &value) == B_OK ? value : defaultValue;
+}
+
+int64 BMessage::GetInt64(const char* name, int64 defaultValue) const
+{
+	int64 value;
+	return FindInt64(name, &value) == B_OK ? value : defaultValue;
+}
+
+float BMessage::GetFloat(const char* name, float defaultValue) const
+{
+	float value;
+	return FindFloat(name, &value) == B_OK ? value : defaultValue;
+}
+
+double BMessage::GetDouble(const char* name, double defaultValue) const
+{
+	double value;
+	return FindDouble(name, &value) == B_OK ? value : defaultValue;
+}
+
+const char* BMessage::GetString(const char* name, const char* defaultValue) const
+{
+	return GetString(name, 0, defaultValue);
+}
+
+const char* BMessage::GetString(const char* name, int32 index, const char* defaultValue) const
+{
+	const char* value;
+	return FindString(name, index, &value) == B_OK ? value : defaultValue;
+}
+
+void* BMessage::GetPointer(const char* name, const void* defaultValue) const
+{
+	void* value;
+	return FindPointer(name, &value) == B_OK ? value : const_cast<void*>(defaultValue);
+}
+
+BPoint BMessage::GetPoint(const char* name, const BPoint& defaultValue) const
+{
+	BPoint value;
+	return FindPoint(name, &value) == B_OK ? value : defaultValue;
+}
+
+BRect BMessage::GetRect(const char* name, const BRect& defaultValue) const
+{
+	BRect value;
+	return FindRect(name, &value) == B_OK ? value : defaultValue;
+}
