@@ -213,6 +213,9 @@ void BLooper::_Loop()
 	// Quit() left the lock with this thread; nobody gets in before the looper is gone.
 	if (!IsLocked())
 		Lock();
+	// Refuse messages from here on; the queue's rest is dropped (waiting senders get
+	// B_NO_REPLY).
+	fPort->Close();
 	thread_id thread = fThread;
 	bool waited = fQuitWaited;
 	delete this;
