@@ -114,6 +114,19 @@ struct LoggedRequest {
 	bool accepted = false;    // the service answered stat "ok"
 };
 
+// The catalogue each account starts with (its own copy: stations created by one account
+// are not seen by another). Stations, in this order: "QuickMix" (stationId 3000,
+// isQuickMix), "Night Owls Radio" (3001), a name with UTF-8 accents and a sun (3002), and
+// one with double quotes, escaped on the wire (3003); a stationToken is "ST" + stationId.
+// Every playlist holds three songs, taken in turn from the station's songs, with an
+// advertisement item (no songName) after the first. A song item carries audioUrl (the
+// TrackLowQuality MP3 over HTTP), additionalAudioUrl (the Track MP3 over HTTPS, only when
+// the request asks for "HTTP_128_MP3"), albumArtUrl (its Art over HTTP), a fresh
+// trackToken, songRating (1 once liked), trackLength (trackSeconds rounded, at least 1)
+// and allowSkip. "Slow Tide" has trackLength 0, "Copper Kettle" allowSkip false, and
+// Say "Hello" has quotes. music.search matches artist and song names, ignoring ASCII
+// case; station.createStation takes an artist's or a song's musicToken and appends
+// "<name> Radio" to the account's stations.
 class DevService {
 public:
 	explicit DevService(Options options);
