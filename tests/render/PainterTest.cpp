@@ -204,6 +204,50 @@ TEST(PainterShapes, EllipseIsSymmetricAndInsideItsRectangle)
 	EXPECT_EQ(canvas.At(2, 3), kBackground);
 }
 
+TEST(PainterShapes, RegionFillAndInvertAreExact)
+{
+	Canvas canvas(16, 10, kBackground);
+	Painter painter(canvas.Bits(), canvas.BytesPerRow(), canvas.width, canvas.height);
+	painter.SetOrigin(BPoint(2, 1));
+	painter.SetHighColor(kRed);
+	BRegion region(BRect(0, 0, 3, 2));
+	region.Include(BRect(6, 4, 7, 8));
+	painter.FillRegion(region); // view coordinates: lands at (2, 1) and (8, 5)
+	painter.InvertRect(BRect(1, 0, 4, 0));
+	ExpectPixels(canvas, [](int32 x, int32 y) {
+		bool filled = Box{2, 1, 5, 3}.Holds(x, y) || Box{8, 5, 9, 9}.Holds(x, y);
+		uint32 pixel = filled ? kRedPixel : kBackground;
+		if (Box{3, 1, 6, 1}.Holds(x, y))
+			pixel = (pixel ^ 0x00ffffff) | 0xff000000u;
+		return pixel;
+	});
+}
+
+TEST(PainterShapes, StrokedCurvesLeaveTheInsideAlone)
+{
+	Canvas canvas(40, 30, kBackground);
+	Painter painter(canvas.Bits(), canvas.BytesPerRow(), canvas.width, canvas.height);
+	painter.SetHighColor(kRed);
+	painter.StrokeRoundRect(BRect(1, 1, 18, 28), 4, 4);
+	painter.StrokeEllipse(BRect(21, 1, 38, 28));
+	// Straight runs of the outline are whole pixels one pixel wide.
+	for (int32 y = 8; y <= 20; y++) {
+		EXPECT_EQ(canvas.At(1, y), kRedPixel) << y;
+		EXPECT_EQ(canvas.At(18, y), kRedPixel) << y;
+		EXPECT_EQ(canvas.At(2, y), kBackground) << y;
+		EXPECT_EQ(canvas.At(0, y), kBackground) << y;
+	}
+	EXPECT_EQ(canvas.At(10, 1), kRedPixel);
+	EXPECT_EQ(canvas.At(10, 2), kBackground);
+	for (int32 y = 6; y <= 23; y++) {
+		for (int32 x = 25; x <= 34; x++)
+			EXPECT_EQ(canvas.At(x, y), kBackground) << x << "," << y;
+	}
+	EXPECT_NE(canvas.At(29, 1), kBackground);
+	EXPECT_NE(canvas.At(21, 14), kBackground);
+	EXPECT_EQ(canvas.At(21, 1), kBackground);
+}
+
 TEST(PainterShapes, OverModeSkipsTheTransparentColor)
 {
 	Canvas canvas(6, 6, kBackground);
