@@ -57,7 +57,9 @@ private:
 	void _Include(const Box& box);
 
 	std::vector<Box> fBoxes;
+	// Working space kept between calls, so repeated changes do not allocate.
 	std::vector<Box> fScratch;
+	std::vector<Box> fPieces;
 };
 
 #endif // _REGION_H

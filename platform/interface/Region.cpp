@@ -233,7 +233,7 @@ void BRegion::_Include(const Box& box)
 	// Add only the parts of box that no rectangle holds yet, so rectangles never overlap.
 	fScratch.clear();
 	fScratch.push_back(box);
-	std::vector<Box> pieces;
+	std::vector<Box>& pieces = fPieces;
 	for (const Box& existing : fBoxes) {
 		pieces.clear();
 		for (const Box& piece : fScratch)
