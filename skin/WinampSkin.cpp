@@ -200,8 +200,8 @@ bool WinampSkin::ExtractZip(const char* path)
 	// A directory opens too, and reports a size it cannot deliver.
 	struct stat status;
 	long size = -1;
-	if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode)
-		&& std::fseek(file, 0, SEEK_END) == 0)
+	if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) &&
+	    std::fseek(file, 0, SEEK_END) == 0)
 		size = std::ftell(file);
 	if (size <= 0 || std::fseek(file, 0, SEEK_SET) != 0) {
 		std::fclose(file);
@@ -380,6 +380,22 @@ BBitmap* WinampSkin::Scale(const BBitmap* source, int factor) const
 	return result;
 }
 
+// A B_RGB32 pixel's blue, green and red in 16-bit lanes of one word, so the weighted sums
+// of the smooth filter (at most 16 x 255) run on all three channels at once.
+static inline uint64 Spread(const uint8* pixel)
+{
+	uint32 value;
+	std::memcpy(&value, pixel, 4);
+	return (value & 0xff) | (value & 0xff00) << 8 | uint64(value & 0xff0000) << 16;
+}
+
+static inline uint32 Pack(uint64 sum)
+{
+	uint64 lanes = (sum >> 4) & 0x000000ff00ff00ffull;
+	return 0xff000000u | uint32(lanes & 0xff) | uint32(lanes >> 8 & 0xff00) |
+	       uint32(lanes >> 16 & 0xff0000);
+}
+
 BBitmap* WinampSkin::_SmoothDouble(const BBitmap* source) const
 {
 	int32 width, height;
@@ -398,21 +414,20 @@ BBitmap* WinampSkin::_SmoothDouble(const BBitmap* source) const
 		uint8* bottom = top + outStride;
 		for (int32 x = 0; x < width; x++) {
 			int32 right = std::min(x + 1, width - 1);
-			const uint8* p = row + 4 * x;
-			const uint8* r = row + 4 * right;
-			const uint8* d = below + 4 * x;
-			const uint8* q = below + 4 * right;
-			uint8* o00 = top + 8 * x;
-			uint8* o10 = o00 + 4;
-			uint8* o01 = bottom + 8 * x;
-			uint8* o11 = o01 + 4;
-			for (int c = 0; c < 3; c++) {
-				o00[c] = static_cast<uint8>((9 * p[c] + 3 * r[c] + 3 * d[c] + q[c]) >> 4);
-				o10[c] = static_cast<uint8>((3 * p[c] + 9 * r[c] + d[c] + 3 * q[c]) >> 4);
-				o01[c] = static_cast<uint8>((3 * p[c] + r[c] + 9 * d[c] + 3 * q[c]) >> 4);
-				o11[c] = static_cast<uint8>((p[c] + 3 * r[c] + 3 * d[c] + 9 * q[c]) >> 4);
-			}
-			o00[3] = o10[3] = o01[3] = o11[3] = 255;
+			// P this pixel, R the one to the right, D the one below, Q below right; the
+			// last column and row repeat themselves.
+			uint64 p = Spread(row + 4 * x);
+			uint64 r = Spread(row + 4 * right);
+			uint64 d = Spread(below + 4 * x);
+			uint64 q = Spread(below + 4 * right);
+			uint32 pixels[4] = {
+			    Pack(9 * p + 3 * r + 3 * d + q),
+			    Pack(3 * p + 9 * r + d + 3 * q),
+			    Pack(3 * p + r + 9 * d + 3 * q),
+			    Pack(p + 3 * r + 3 * d + 9 * q),
+			};
+			std::memcpy(top + 8 * x, pixels, 8);
+			std::memcpy(bottom + 8 * x, pixels + 2, 8);
 		}
 	}
 	return result;

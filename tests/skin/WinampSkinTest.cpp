@@ -130,6 +130,41 @@ TEST(WinampSkin, SmoothDoublingOfOnePixel)
 	}
 }
 
+TEST(WinampSkin, SmoothDoublingWeights)
+{
+	// Each output pixel against the weighted sums written out per channel.
+	auto color = [](int32_t x, int32_t y) {
+		return (uint32_t(x) * 2654435761u ^ uint32_t(y) * 2246822519u) & 0xffffffu;
+	};
+	const int32_t width = 5, height = 3;
+	WinampSkin skin;
+	ASSERT_TRUE(
+	    LoadSkin(skin, ZipBuilder().Stored("main.bmp", BuildBmp({width, height, 24, color}))));
+	skin.SetScale(2, true);
+	BBitmap* main = skin.Sheet("main.bmp");
+	ASSERT_NE(main, nullptr);
+	auto channel = [&](int32_t x, int32_t y, int shift) {
+		return int(color(std::min(x, width - 1), std::min(y, height - 1)) >> shift & 0xff);
+	};
+	const int weights[4][4] = {{9, 3, 3, 1}, {3, 9, 1, 3}, {3, 1, 9, 3}, {1, 3, 3, 9}};
+	for (int32_t y = 0; y < height; y++) {
+		for (int32_t x = 0; x < width; x++) {
+			for (int k = 0; k < 4; k++) {
+				uint32_t expected = 0xff000000u;
+				for (int shift : {0, 8, 16}) {
+					int sum = weights[k][0] * channel(x, y, shift) +
+					          weights[k][1] * channel(x + 1, y, shift) +
+					          weights[k][2] * channel(x, y + 1, shift) +
+					          weights[k][3] * channel(x + 1, y + 1, shift);
+					expected |= uint32_t(sum >> 4) << shift;
+				}
+				EXPECT_EQ(Pixel(main, 2 * x + k % 2, 2 * y + k / 2), expected)
+				    << x << "," << y << " output " << k;
+			}
+		}
+	}
+}
+
 TEST(WinampSkin, SetScaleWithoutSkinOnlyStores)
 {
 	WinampSkin skin;
