@@ -1,0 +1,159 @@
+// A real window through SDL2 on the X display that scripts/session-run starts (Xvfb): what the
+// X server shows must match the same window drawn headless. Skipped without WF_TEST_DISPLAY.
+#include <Font.h>
+#include <View.h>
+#include <Window.h>
+
+#include "PngFile.h"
+#include "WindowTesting.h"
+
+#include "host/DisplayHeadless.h"
+#include "host/DisplaySdl.h"
+#include "interface/WindowPort.h"
+
+#include <OS.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace wf::testing {
+namespace {
+
+const BRect kFrame(120, 90, 319, 209);
+
+class ShapesView : public BView
+{
+public:
+	ShapesView(BRect frame) : BView(frame, "shapes", B_FOLLOW_ALL, B_WILL_DRAW)
+	{
+		SetViewColor(40, 44, 60);
+	}
+
+	void Draw(BRect) override
+	{
+		SetHighColor(230, 80, 60);
+		FillRect(BRect(10, 10, 69, 49));
+		SetHighColor(80, 200, 120);
+		FillRoundRect(BRect(80, 10, 189, 49), 8, 8);
+		SetHighColor(250, 250, 250);
+		StrokeLine(BPoint(10, 60), BPoint(189, 60));
+		BFont font(be_bold_font);
+		font.SetSize(16);
+		SetFont(&font);
+		SetHighColor(255, 220, 90);
+		DrawString("Wrenfold ▶ ♪", BPoint(12, 95));
+	}
+};
+
+class SmokeWindow : public BWindow
+{
+public:
+	SmokeWindow(std::atomic<bool>* deleted)
+	    : BWindow(kFrame, "smoke", B_TITLED_WINDOW, B_NOT_RESIZABLE), fDeleted(deleted)
+	{
+		AddChild(new ShapesView(Bounds()));
+	}
+
+	~SmokeWindow() override { *fDeleted = true; }
+
+private:
+	std::atomic<bool>* fDeleted;
+};
+
+// The X server's picture of a screen rectangle, as 0x00RRGGBB words.
+std::vector<uint32> Screenshot(const char* display, BRect area)
+{
+	int32 width = area.IntegerWidth() + 1, height = area.IntegerHeight() + 1;
+	std::string command = std::string("xwd -root -silent -display ") + display +
+	                      " | convert xwd:- -crop " + std::to_string(width) + "x" +
+	                      std::to_string(height) + "+" + std::to_string((int)area.left) + "+" +
+	                      std::to_string((int)area.top) + " +repage -depth 8 rgb:- 2>/dev/null";
+	FILE* pipe = popen(command.c_str(), "r");
+	if (pipe == nullptr)
+		return {};
+	std::vector<uint32> pixels;
+	std::vector<uint8> rgb((size_t)width * height * 3);
+	if (fread(rgb.data(), 1, rgb.size(), pipe) == rgb.size()) {
+		for (size_t i = 0; i < (size_t)width * height; i++)
+			pixels.push_back(((uint32)rgb[3 * i] << 16) | (rgb[3 * i + 1] << 8) | rgb[3 * i + 2]);
+	}
+	pclose(pipe);
+	return pixels;
+}
+
+void CloseAndWait(BWindow* window, std::atomic<bool>& deleted, DisplayServer* pump)
+{
+	if (window->Lock())
+		window->Quit();
+	bigtime_t limit = system_time() + 10000000;
+	while (!deleted && system_time() < limit)
+		pump->Pump(1000);
+}
+
+TEST(SdlSmoke, RealWindowShowsWhatTheHeadlessWindowDraws)
+{
+	const char* display = getenv("WF_TEST_DISPLAY");
+	if (display == nullptr || *display == '\0')
+		GTEST_SKIP() << "no test display (run through scripts/session-run)";
+	setenv("DISPLAY", display, 1);
+	unsetenv("WAYLAND_DISPLAY");
+
+	DisplaySdl* sdl = new DisplaySdl;
+	ASSERT_EQ(sdl->InitCheck(), B_OK);
+	DisplayServer::Install(sdl);
+	int32 screenWidth = 0, screenHeight = 0;
+	sdl->GetScreenSize(&screenWidth, &screenHeight);
+	EXPECT_EQ(screenWidth, 1920);
+	EXPECT_EQ(screenHeight, 1080);
+
+	std::atomic<bool> deleted{false};
+	SmokeWindow* window = new SmokeWindow(&deleted);
+	window->Show();
+	ASSERT_TRUE(WaitUntilIdle(window));
+	int32 width = 0, height = 0;
+	std::vector<uint32> drawn = ReadPixels(window, &width, &height);
+	ASSERT_EQ(width, kFrame.IntegerWidth() + 1);
+
+	// The window maps asynchronously; pump until the X server shows our pixels.
+	std::vector<uint32> shot;
+	size_t mismatches = drawn.size();
+	bigtime_t limit = system_time() + 15000000;
+	while (mismatches != 0 && system_time() < limit) {
+		for (int i = 0; i < 20; i++)
+			sdl->Pump(2000);
+		shot = Screenshot(display, kFrame);
+		if (shot.size() != drawn.size())
+			continue;
+		mismatches = 0;
+		for (size_t i = 0; i < drawn.size(); i++)
+			mismatches += (drawn[i] & 0xffffff) != shot[i];
+	}
+	if (!shot.empty())
+		WritePng("sdl-smoke-screen.png", shot.data(), width, height);
+	CloseAndWait(window, deleted, sdl);
+	ASSERT_EQ(shot.size(), drawn.size());
+	EXPECT_EQ(mismatches, 0u);
+
+	// The same window on the headless server.
+	DisplayServer::Install(new DisplayHeadless(1920, 1080));
+	std::atomic<bool> headlessDeleted{false};
+	SmokeWindow* headless = new SmokeWindow(&headlessDeleted);
+	headless->Show();
+	ASSERT_TRUE(WaitUntilIdle(headless));
+	std::vector<uint32> virtualPixels = ReadPixels(headless, &width, &height);
+	WritePng("sdl-smoke-headless.png", virtualPixels.data(), width, height);
+	CloseAndWait(headless, headlessDeleted, DisplayServer::Get());
+	ASSERT_EQ(virtualPixels.size(), shot.size());
+	size_t differ = 0;
+	for (size_t i = 0; i < shot.size(); i++)
+		differ += (virtualPixels[i] & 0xffffff) != shot[i];
+	EXPECT_EQ(differ, 0u);
+}
+
+} // namespace
+} // namespace wf::testing
