@@ -45,7 +45,8 @@ void DisplayHeadless::GetScreenSize(int32* width, int32* height)
 void DisplayHeadless::Pump(bigtime_t timeout)
 {
 	std::unique_lock<std::mutex> lock(fLock);
-	if (timeout < 0)
+	// Beyond a day is "until woken" (and would overflow the clock arithmetic).
+	if (timeout < 0 || timeout > 86400000000LL)
 		fWakeCondition.wait(lock, [this] { return fWoken; });
 	else
 		fWakeCondition.wait_for(lock, std::chrono::microseconds(timeout),

@@ -168,6 +168,9 @@ public:
 	void ConvertFromScreen(BRect* rect) const;
 	BRect ConvertFromScreen(BRect rect) const;
 
+protected:
+	void MessageDispatched() override;
+
 private:
 	friend class BView;
 	friend class wf::WindowPort;

@@ -175,6 +175,10 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		BLooper::DispatchMessage(message, handler);
 		break;
 	}
+}
+
+void BWindow::MessageDispatched()
+{
 	// One message at a time, then the pixels are brought up to date.
 	_Update();
 }

@@ -2,7 +2,10 @@
 
 #include <AppDefs.h>
 #include <Message.h>
+#include <Messenger.h>
 #include <Window.h>
+
+#include "interface/DisplayHooks.h"
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +34,7 @@ struct SyncState
 WindowPort::WindowPort(BWindow* window, const DisplayWindowSettings& settings)
     : fWindow(window), fServer(DisplayServer::Get()), fId(-1)
 {
+	DisplayHooks::Installed(); // windows need the main loop to pump the server
 	fId = fServer->CreateWindow(this, settings);
 	std::lock_guard<std::mutex> lock(gWindowsLock);
 	gWindows.push_back(window);
@@ -127,7 +131,8 @@ bool WindowPort::Sync(BWindow* window, bigtime_t timeout)
 	// The window releases this holder when it handles the message.
 	auto* holder = new std::shared_ptr<SyncState>(state);
 	message.AddPointer("cookie", holder);
-	if (window->PostMessage(&message) != B_OK) {
+	// Through a messenger: the window may quit at any moment.
+	if (BMessenger(nullptr, window).SendMessage(&message) != B_OK) {
 		delete holder;
 		return false;
 	}

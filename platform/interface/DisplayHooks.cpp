@@ -1,0 +1,83 @@
+#include "DisplayHooks.h"
+
+#include <Application.h>
+#include <Messenger.h>
+#include <Window.h>
+
+#include "host/DisplayServer.h"
+#include "interface/WindowPort.h"
+
+#include <vector>
+
+namespace wf {
+
+namespace {
+
+DisplayHooks gHooks;
+
+} // namespace
+
+DisplayHooks::DisplayHooks()
+{
+	BApplication::SetHooks(this);
+}
+
+DisplayHooks* DisplayHooks::Installed()
+{
+	return &gHooks;
+}
+
+void DisplayHooks::RunStarting()
+{
+	// The server is made on the main thread, which SDL wants for its video calls.
+	DisplayServer::Get();
+}
+
+void DisplayHooks::WaitForEvents(bigtime_t timeout)
+{
+	DisplayServer::Get()->Pump(timeout >= B_INFINITE_TIMEOUT ? -1 : timeout);
+}
+
+void DisplayHooks::Wake()
+{
+	DisplayServer::Get()->Wake();
+}
+
+bool DisplayHooks::QuitAllWindows()
+{
+	std::vector<BMessenger> windows;
+	for (int32 i = 0; i < WindowPort::CountWindows(); i++) {
+		if (BWindow* window = WindowPort::WindowAt(i))
+			windows.push_back(BMessenger(nullptr, window));
+	}
+	for (const BMessenger& messenger : windows) {
+		// A window that is going away on its own fails the lock and is skipped.
+		if (!messenger.LockTarget())
+			continue;
+		BLooper* looper = nullptr;
+		messenger.Target(&looper);
+		BWindow* window = dynamic_cast<BWindow*>(looper);
+		if (window == nullptr) {
+			looper->Unlock();
+			continue;
+		}
+		if (!window->QuitRequested()) {
+			window->Unlock();
+			return false;
+		}
+		window->Quit();
+	}
+	return true;
+}
+
+int32 DisplayHooks::CountWindows()
+{
+	return WindowPort::CountWindows();
+}
+
+BWindow* DisplayHooks::WindowAt(int32 index)
+{
+	return WindowPort::WindowAt(index);
+}
+
+} // namespace wf
