@@ -232,6 +232,7 @@ private:
 	bool fInUpdate;
 	BRegion fDirty;
 	BRegion fScratch;
+	BRegion fClipScratch;
 	BRect fPendingPresent; // drawing outside updates, shown after the message
 	int32 fUpdatesDisabled;
 	bool fUpdateRequested;

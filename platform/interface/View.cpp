@@ -439,20 +439,14 @@ bool BView::_IsShownInWindow() const
 
 BRect BView::_VisibleRect() const
 {
-	if (fWindow == nullptr || !_IsShownInWindow())
+	// Each frame in window coordinates cuts what its ancestors leave visible.
+	if (fWindow == nullptr || fHiddenCount > 0)
 		return BRect();
-	BRect visible = fWindow->Bounds();
-	BPoint offset(0, 0);
-	// Walk down from the top: each frame in window coordinates cuts the visible part.
-	std::vector<const BView*> chain;
-	for (const BView* view = this; view != nullptr; view = view->fParent)
-		chain.push_back(view);
-	for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-		BRect frame = (*it)->fFrame.OffsetByCopy(offset);
-		visible = visible & frame;
-		offset += (*it)->fFrame.LeftTop();
-	}
-	return visible;
+	BRect frame = Bounds().OffsetByCopy(_WindowOffset());
+	if (fParent == nullptr)
+		return frame & fWindow->Bounds();
+	BRect parent = fParent->_VisibleRect();
+	return parent.IsValid() ? frame & parent : BRect();
 }
 
 BView* BView::_ViewAt(BPoint point)
@@ -843,7 +837,8 @@ bool BView::_BeginDrawing()
 			clip.Set(visible);
 		}
 		if (fHasClip) {
-			BRegion constrained = fClip;
+			BRegion& constrained = fWindow->fClipScratch;
+			constrained = fClip;
 			constrained.OffsetBy((int32)offset.x, (int32)offset.y);
 			clip.IntersectWith(&constrained);
 		}
