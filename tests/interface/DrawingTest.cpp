@@ -1,4 +1,5 @@
 // What windows put in their back buffers, checked pixel by pixel.
+#include "AllocationCounter.h"
 #include "WindowTestSupport.h"
 
 #include <Bitmap.h>
@@ -273,6 +274,42 @@ TEST_F(DrawingTest, ViewColourNamesFollowTheSystemColours)
 	EXPECT_EQ(view->ViewUIColor(), B_PANEL_BACKGROUND_COLOR);
 	EXPECT_EQ(PixelAt(5, 5), Rgb(Argb(panel.red, panel.green, panel.blue)));
 	EXPECT_EQ(PixelAt(0, 0), Rgb(Argb(failure.red, failure.green, failure.blue)));
+}
+
+TEST_F(DrawingTest, ARedrawOfSpritesAndTextAllocatesNothing)
+{
+	MakeWindow(BRect(0, 0, 274, 115));
+	BBitmap* sheet = MakeBitmap(64, 32, std::vector<uint32>(64 * 32, Argb(10, 120, 200)));
+	ProbeView* view = new ProbeView(BRect(0, 0, 274, 115), "skin");
+	view->SetViewColor(B_TRANSPARENT_COLOR);
+	std::vector<uint64_t> allocations;
+	BRegion clip(BRect(100, 20, 260, 40));
+	allocations.reserve(16);
+	view->draw = [&](BView* v) {
+		uint64_t before = ThreadAllocations();
+		for (int32 i = 0; i < 40; i++) {
+			BRect source(i % 8 * 8, 0, i % 8 * 8 + 7, 15);
+			v->DrawBitmap(sheet, source, source.OffsetToCopy(i * 6, i % 5 * 20));
+		}
+		v->ConstrainClippingRegion(&clip);
+		v->SetHighColor(0, 200, 0);
+		v->FillRect(BRect(100, 20, 260, 40));
+		v->DrawString("Song - Artist   Song", BPoint(102, 36));
+		v->ConstrainClippingRegion(nullptr);
+		allocations.push_back(ThreadAllocations() - before);
+	};
+	fWindow->AddChild(view);
+	Start();
+	for (int i = 0; i < 3; i++) {
+		ASSERT_TRUE(fWindow->Lock());
+		view->Invalidate();
+		fWindow->Unlock();
+		ASSERT_TRUE(WaitUntilIdle(fWindow));
+	}
+	ASSERT_GE(allocations.size(), 4u);
+	// The first passes may fill caches (glyphs, scratch space); later ones reuse them.
+	EXPECT_EQ(allocations.back(), 0u);
+	delete sheet;
 }
 
 } // namespace

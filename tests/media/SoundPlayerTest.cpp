@@ -2,6 +2,8 @@
 // to a file: the file shows exactly what left the player.
 #include <SoundPlayer.h>
 
+#include "AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -243,6 +245,40 @@ TEST_F(DiskAudio, UnplayableFormatsFailInitCheckAndStart)
 		EXPECT_NE(player.Start(), B_OK) << c.name;
 		player.Stop(true, true); // harmless
 	}
+}
+
+// Between two buffers the audio thread runs the volume stage and SDL's own loop; neither
+// may allocate once playing.
+struct AllocationProbe
+{
+	static constexpr int kCalls = 16;
+	uint64_t seen[kCalls] = {};
+	std::atomic<int> calls{0};
+
+	static void Play(void* cookie, void* buffer, size_t size, const media_raw_audio_format&)
+	{
+		AllocationProbe* self = static_cast<AllocationProbe*>(cookie);
+		memset(buffer, 0x11, size);
+		int call = self->calls.load();
+		if (call < kCalls)
+			self->seen[call] = wf::testing::ThreadAllocations();
+		self->calls = call + 1;
+	}
+};
+
+TEST_F(DiskAudio, PlayingAllocatesNothingBetweenBuffers)
+{
+	media_raw_audio_format format = {44100, 2, media_raw_audio_format::B_AUDIO_SHORT,
+	                                 B_MEDIA_LITTLE_ENDIAN, 4096};
+	AllocationProbe probe;
+	BSoundPlayer player(&format, "probe", &AllocationProbe::Play, nullptr, &probe);
+	ASSERT_EQ(player.InitCheck(), B_OK);
+	player.SetVolume(0.5f);
+	ASSERT_EQ(player.Start(), B_OK);
+	ASSERT_TRUE(WaitFor([&] { return probe.calls >= AllocationProbe::kCalls; }));
+	player.Stop(true, true);
+	for (int i = 4; i < AllocationProbe::kCalls; i++)
+		EXPECT_EQ(probe.seen[i], probe.seen[3]) << "before buffer " << i;
 }
 
 } // namespace
