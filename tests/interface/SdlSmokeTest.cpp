@@ -15,10 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include <AppDefs.h>
+#include <Message.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace wf::testing {
@@ -153,6 +158,107 @@ TEST(SdlSmoke, RealWindowShowsWhatTheHeadlessWindowDraws)
 	for (size_t i = 0; i < shot.size(); i++)
 		differ += (virtualPixels[i] & 0xffffff) != shot[i];
 	EXPECT_EQ(differ, 0u);
+}
+
+// Records what reaches it from the real pointer and keyboard.
+class InputView : public BView
+{
+public:
+	InputView(BRect frame) : BView(frame, "input", B_FOLLOW_ALL, B_WILL_DRAW) {}
+
+	void MouseDown(BPoint where) override
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		int32 buttons = 0;
+		Window()->CurrentMessage()->FindInt32("buttons", &buttons);
+		fLog.push_back("down " + std::to_string((int)where.x) + "," + std::to_string((int)where.y) +
+		               " " + std::to_string(buttons));
+		MakeFocus(true);
+	}
+
+	void MouseUp(BPoint where) override
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		fLog.push_back("up");
+	}
+
+	void KeyDown(const char* bytes, int32 numBytes) override
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		int32 modifiers = 0;
+		Window()->CurrentMessage()->FindInt32("modifiers", &modifiers);
+		fLog.push_back(std::string("key ") + (bytes[0] == B_ENTER ? "enter" : bytes) +
+		               ((modifiers & B_COMMAND_KEY) != 0 ? " command" : ""));
+	}
+
+	std::vector<std::string> Log()
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		return fLog;
+	}
+
+private:
+	std::mutex fLock;
+	std::vector<std::string> fLog;
+};
+
+class InputWindow : public BWindow
+{
+public:
+	InputWindow(std::atomic<bool>* deleted)
+	    : BWindow(kFrame, "input", B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0),
+	      fDeleted(deleted)
+	{
+		fView = new InputView(Bounds());
+		AddChild(fView);
+	}
+
+	~InputWindow() override { *fDeleted = true; }
+
+	InputView* fView;
+
+private:
+	std::atomic<bool>* fDeleted;
+};
+
+TEST(SdlSmoke, RealPointerAndKeysReachTheViewUnderThem)
+{
+	const char* display = getenv("WF_TEST_DISPLAY");
+	if (display == nullptr || *display == '\0')
+		GTEST_SKIP() << "no test display (run through scripts/session-run)";
+	setenv("DISPLAY", display, 1);
+	unsetenv("WAYLAND_DISPLAY");
+	DisplaySdl* sdl = new DisplaySdl;
+	ASSERT_EQ(sdl->InitCheck(), B_OK);
+	DisplayServer::Install(sdl);
+
+	std::atomic<bool> deleted{false};
+	InputWindow* window = new InputWindow(&deleted);
+	window->Show();
+	ASSERT_TRUE(WaitUntilIdle(window));
+	for (int i = 0; i < 50; i++)
+		sdl->Pump(2000);
+
+	// xdotool acts as the user; the main thread pumps SDL meanwhile.
+	std::string command =
+	    std::string("xdotool mousemove --sync ") + std::to_string((int)kFrame.left + 30) + " " +
+	    std::to_string((int)kFrame.top + 20) + " click 1 key a Return ctrl+k 2>/dev/null";
+	std::atomic<bool> typed{false};
+	std::thread user([&] {
+		setenv("DISPLAY", display, 1);
+		EXPECT_EQ(system(command.c_str()), 0);
+		typed = true;
+	});
+	const std::vector<std::string> expected = {"down 30,20 1", "up", "key a", "key enter",
+	                                           "key k command"};
+	bigtime_t limit = system_time() + 15000000;
+	while (system_time() < limit && (!typed || window->fView->Log().size() < expected.size()))
+		sdl->Pump(5000);
+	user.join();
+	EXPECT_EQ(window->fView->Log(), expected);
+
+	CloseAndWait(window, deleted, sdl);
+	DisplayServer::Install(new DisplayHeadless(1920, 1080));
 }
 
 } // namespace
