@@ -190,13 +190,11 @@ void BView::Hide()
 		BRect visible = _VisibleRect();
 		if (visible.IsValid())
 			fWindow->_Invalidate(visible);
-		if (fWindow->fFocus != nullptr &&
-		    (fWindow->fFocus == this || fWindow->fFocus->IsHidden(this) == false)) {
-			for (BView* v = fWindow->fFocus; v != nullptr; v = v->fParent) {
-				if (v == this) {
-					fWindow->fFocus->MakeFocus(false);
-					break;
-				}
+		// A hidden view cannot type: the focus leaves it and its children.
+		for (BView* v = fWindow->fFocus; v != nullptr; v = v->fParent) {
+			if (v == this) {
+				fWindow->fFocus->MakeFocus(false);
+				break;
 			}
 		}
 	}

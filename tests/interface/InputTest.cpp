@@ -162,6 +162,12 @@ TEST_F(InputTest, KeysGoToTheFocusViewAndTabMovesTheFocus)
 	ASSERT_EQ(second->events.size(), 1u);
 	EXPECT_EQ(second->events[0].bytes, "\n");
 	EXPECT_EQ(fWindow->CurrentFocus(), second);
+
+	// Hiding the focus view takes the keyboard away from it.
+	ASSERT_TRUE(fWindow->Lock());
+	second->Hide();
+	EXPECT_EQ(fWindow->CurrentFocus(), nullptr);
+	fWindow->Unlock();
 }
 
 TEST_F(InputTest, ShortcutsAndEscapeAreTheWindowsOwn)
