@@ -17,18 +17,23 @@ function(wf_library name dir)
 	endif()
 endfunction()
 
-# wf_test(NAME LABEL SOURCES ... LIBS ...)
-# One GoogleTest executable; each test case becomes a CTest test with LABEL.
+# wf_test(NAME LABEL SOURCES ... LIBS ... [ENV ...] [TIMEOUT s] [RESOURCE_LOCK name])
+# One GoogleTest executable; each test case becomes a CTest test with LABEL. Tests that
+# share a RESOURCE_LOCK never run at the same time (e.g. those that use the X display).
 function(wf_test name label)
-	cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+	cmake_parse_arguments(ARG "" "TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;ENV" ${ARGN})
 	add_executable(${name} ${ARG_SOURCES})
 	target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
 	if(NOT ARG_TIMEOUT)
 		set(ARG_TIMEOUT 120)
 	endif()
+	set(extra)
+	if(ARG_RESOURCE_LOCK)
+		set(extra RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+	endif()
 	gtest_discover_tests(${name}
 		DISCOVERY_MODE PRE_TEST
-		PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENV}")
+		PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENV}" ${extra})
 endfunction()
 
 # wf_fuzzer(NAME SOURCES ... LIBS ...)

@@ -30,6 +30,8 @@ namespace wf::testing {
 namespace {
 
 const BRect kFrame(120, 90, 319, 209);
+// Apart from kFrame: ctest may run both tests at once on the same display.
+const BRect kInputFrame(700, 400, 899, 519);
 
 class ShapesView : public BView
 {
