@@ -79,10 +79,24 @@ bool JpegFits(const uint8* data, size_t size)
 	return false;
 }
 
+// The size in the header, and every chunk inside the data up to the closing one: the
+// decoder's reader does not stop at the end of the data, and a chunk claiming to run past
+// it keeps the decoder reading stale bytes for a very long time.
 bool PngFits(const uint8* data, size_t size)
 {
-	return size >= 24 && memcmp(data + 12, "IHDR", 4) == 0 &&
-	       Acceptable(Big32(data + 16), Big32(data + 20));
+	if (size < 24 || memcmp(data + 12, "IHDR", 4) != 0 ||
+	    !Acceptable(Big32(data + 16), Big32(data + 20)))
+		return false;
+	size_t at = 8;
+	while (size - at >= 12) {
+		size_t length = Big32(data + at);
+		if (length > size - at - 12)
+			return false;
+		if (memcmp(data + at + 4, "IEND", 4) == 0)
+			return true;
+		at += 12 + length;
+	}
+	return false;
 }
 
 bool BmpFits(const uint8* data, size_t size)

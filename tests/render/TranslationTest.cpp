@@ -202,6 +202,12 @@ TEST_F(TranslationTest, UndecodableDataGivesNull)
 	    "not an image at all, just some text",
 	    png.substr(0, 8),
 	    png.substr(0, png.size() / 2),
+	    // The header, then a chunk that claims to run far past the end of the data.
+	    png.substr(0, 33) +
+	        std::string("\x7f\xff\xff\xf0"
+	                    "cHRM",
+	                    8) +
+	        std::string(16, '\0'),
 	    std::string(64, '\xff'),
 	    // A well-formed drawing, but not a picture format that cover art comes in.
 	    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\">"
