@@ -2,9 +2,11 @@
 
 #include <cmath>
 
-#include "SkinDockHost.h"
+#include "WindowDockHost.h"
 
 namespace {
+
+WindowDockHost gWindowDockHost;
 
 // One side of Snap: when the facing edges are near, align the ends along the edge and,
 // where the windows face each other, pull the moving one onto the edge. along is the
@@ -24,6 +26,16 @@ void SnapEdge(float& along, float& across, float facing, float start, float leng
 }
 
 } // namespace
+
+SkinDock::SkinDock(SkinDockHost* host)
+{
+	SetHost(host);
+}
+
+void SkinDock::SetHost(SkinDockHost* host)
+{
+	fHost = host != nullptr ? host : &gWindowDockHost;
+}
 
 BPoint SkinDock::Snap(BPoint position, BRect moving, BRect other)
 {
@@ -98,7 +110,7 @@ BRect SkinDock::_Frame(size_t index) const
 
 BPoint SkinDock::Move(BWindow* window, BPoint p)
 {
-	if (windows.empty() || fHost == nullptr)
+	if (windows.empty())
 		return p;
 	const BRect screen = fHost->ScreenFrame();
 	if (window == windows[0]) {
@@ -140,7 +152,7 @@ BPoint SkinDock::Move(BWindow* window, BPoint p)
 
 void SkinDock::UpdateDock()
 {
-	if (windows.size() < 2 || fHost == nullptr)
+	if (windows.size() < 2)
 		return;
 	const BRect mainFrame = _Frame(0);
 	const bool mainVisible = _Visible(0);

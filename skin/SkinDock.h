@@ -5,7 +5,8 @@
 // is its left-top corner minus the main player's, as of the last UpdateDock. Move runs on
 // the thread of the window being dragged and UpdateDock on the thread whose drag ended;
 // the dock has no lock of its own, since only one drag is under way at a time. All
-// platform calls go through the host, which must outlive the dock's use.
+// platform calls go through the host, which must outlive the dock's use; by default the
+// windows themselves answer.
 #pragma once
 
 #include <vector>
@@ -19,9 +20,10 @@ class SkinDockHost;
 class SkinDock
 {
 public:
-	explicit SkinDock(SkinDockHost* host = nullptr) : fHost(host) {}
+	// Without a host of its own the dock works on real windows (WindowDockHost).
+	explicit SkinDock(SkinDockHost* host = nullptr);
 
-	void SetHost(SkinDockHost* host) { fHost = host; }
+	void SetHost(SkinDockHost* host);
 
 	// Registers the main player and, when not null, the playlist and the equaliser, then
 	// works out the docking.
