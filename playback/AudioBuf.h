@@ -17,7 +17,7 @@
 #include <mutex>
 #include <vector>
 
-struct media_raw_audio_format;
+#include <MediaDefs.h>
 
 struct AudioBuf
 {

@@ -338,8 +338,7 @@ TEST(AudioBuf, GlobalCallbacksUseGAudioAndGBalance)
 	gBalance = -50;
 	int16_t out[2];
 	// The callback never looks at the format.
-	alignas(8) char format[64] = {};
-	FillAudio(nullptr, out, sizeof(out), reinterpret_cast<media_raw_audio_format&>(format));
+	FillAudio(nullptr, out, sizeof(out), media_raw_audio_format::wildcard);
 	EXPECT_EQ(out[0], 1000);
 	EXPECT_EQ(out[1], 500);
 	float mix[1];
