@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "AudioBuf.h"
 #include "Fetch.h"
 
 DecodeOutcome DecodeTrack(const std::string& url, const std::atomic<bool>& allowed, AudioBuf& audio,
@@ -13,4 +14,19 @@ DecodeOutcome DecodeTrack(const std::string& url, const std::atomic<bool>& allow
 		return DecodeOutcome::kSkipped;
 	}
 	return DecodeDownload(Fetch(url, stopDownload), allowed, audio);
+}
+
+void DecodeWorker(BMessenger window, const std::atomic<bool>& allowed, std::string url,
+                  const std::atomic<bool>* stopDownload)
+{
+	switch (DecodeTrack(url, allowed, gAudio, stopDownload)) {
+	case DecodeOutcome::kPublished:
+		window.SendMessage('Dcod');
+		break;
+	case DecodeOutcome::kSkipped:
+		window.SendMessage('Next');
+		break;
+	case DecodeOutcome::kAbandoned:
+		break;
+	}
 }

@@ -3,6 +3,11 @@
 // The decode worker: downloads one track's MP3 file whole, decodes it and publishes the
 // PCM into gAudio, or tells the window to skip the track.
 //
+// DecodeWorker() is the thread body the main window starts (one joinable thread at a
+// time). It posts 'Dcod' (no fields) to `window` when new PCM is in gAudio, 'Next' when
+// the track is to be skipped, and nothing when `allowed` was withdrawn. It never touches
+// interface objects; a window that is gone makes the post fail quietly.
+//
 // DecodeTrack() is the worker's whole job without the posting, so that it runs without a
 // window: it writes the worker's "[DEBUG] " lines, reads `allowed` (the window's
 // decode-allowed flag) after the download, before every frame and before publishing, and
@@ -15,7 +20,12 @@
 #include <atomic>
 #include <string>
 
+#include <Messenger.h>
+
 #include "TrackDecoder.h"
+
+void DecodeWorker(BMessenger window, const std::atomic<bool>& allowed, std::string url,
+                  const std::atomic<bool>* stopDownload = nullptr);
 
 DecodeOutcome DecodeTrack(const std::string& url, const std::atomic<bool>& allowed, AudioBuf& audio,
                           const std::atomic<bool>* stopDownload = nullptr);

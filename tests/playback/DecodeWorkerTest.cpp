@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+
+#include <Looper.h>
+#include <Message.h>
+#include <Messenger.h>
 
 #include "AudioBuf.h"
 #include "DecodeWorker.h"
@@ -108,6 +114,70 @@ TEST(DecodeTrack, StopDuringAStalledDownload)
 	EXPECT_EQ(outcome, DecodeOutcome::kAbandoned);
 	EXPECT_FALSE(audio.active);
 	EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+}
+
+// Stands in for the main window: records the codes of the messages it receives.
+class Recorder : public BLooper
+{
+public:
+	Recorder() : BLooper("recorder") {}
+
+	void MessageReceived(BMessage* message) override
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		fWhats.push_back(message->what);
+		fChanged.notify_all();
+	}
+
+	std::vector<uint32> WaitFor(size_t count)
+	{
+		std::unique_lock<std::mutex> guard(fLock);
+		fChanged.wait_for(guard, std::chrono::seconds(20), [&] { return fWhats.size() >= count; });
+		return fWhats;
+	}
+
+private:
+	std::mutex fLock;
+	std::condition_variable fChanged;
+	std::vector<uint32> fWhats;
+};
+
+TEST(DecodeWorker, PostsWhatTheWindowIsToDo)
+{
+	TestHttpServer server(MediaServer());
+	struct Case
+	{
+		const char* name;
+		std::string url;
+		bool allowed;
+		std::vector<uint32> posted;
+	} cases[] = {
+	    {"decoded", server.Url("/track.mp3"), true, {'Dcod'}},
+	    {"undecodable", server.Url("/missing.mp3"), true, {'Next'}},
+	    {"empty URL", "", true, {'Next'}},
+	    {"withdrawn", server.Url("/track.mp3"), false, {}},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		gAudio.active = false;
+		Recorder* window = new Recorder();
+		window->Run();
+		BMessenger messenger(window);
+		std::atomic<bool> allowed{c.allowed};
+		testing::internal::CaptureStderr();
+		std::thread worker(DecodeWorker, messenger, std::cref(allowed), c.url, nullptr);
+		worker.join();
+		testing::internal::GetCapturedStderr();
+		// Anything the worker posted arrives before this.
+		messenger.SendMessage('Done');
+		std::vector<uint32> posted = c.posted;
+		posted.push_back('Done');
+		EXPECT_EQ(window->WaitFor(posted.size()), posted);
+		EXPECT_EQ(gAudio.active, c.posted == std::vector<uint32>{'Dcod'});
+		if (window->Lock())
+			window->Quit();
+	}
+	gAudio.active = false;
 }
 
 } // namespace
