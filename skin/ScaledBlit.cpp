@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <Bitmap.h>
+#include <View.h>
 
 bool PlanDrawScaled(int32 sheetWidth, int32 sheetHeight, const SkinRect& sprite, int32 dx, int32 dy,
                     int32 scale, ScaledBlit& blit)
@@ -33,4 +34,12 @@ bool PlanDrawScaled(const BBitmap* sheet, const SkinRect& sprite, int32 dx, int3
 	int32 width = static_cast<int32>(bounds.right - bounds.left + 1);
 	int32 height = static_cast<int32>(bounds.bottom - bounds.top + 1);
 	return PlanDrawScaled(width, height, sprite, dx, dy, scale, blit);
+}
+
+void DrawScaled(BView* view, const BBitmap* sheet, const SkinRect& sprite, int32 dx, int32 dy,
+                int32 scale)
+{
+	ScaledBlit blit;
+	if (PlanDrawScaled(sheet, sprite, dx, dy, scale, blit))
+		view->DrawBitmap(sheet, blit.source, blit.destination);
 }
