@@ -30,8 +30,11 @@ struct ThreadRecord
 	status_t exitValue = B_OK;
 };
 
-std::mutex sThreadsLock;
-std::map<thread_id, std::shared_ptr<ThreadRecord>> sThreads;
+// Never destroyed: a detached thread (a looper that quit itself) may still forget itself
+// while the process's static objects are being torn down.
+std::mutex& sThreadsLock = *new std::mutex;
+std::map<thread_id, std::shared_ptr<ThreadRecord>>& sThreads =
+    *new std::map<thread_id, std::shared_ptr<ThreadRecord>>;
 std::atomic<thread_id> sNextThreadID{1};
 thread_local thread_id tCurrentThread = 0;
 
