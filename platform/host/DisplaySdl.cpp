@@ -252,8 +252,13 @@ void DisplaySdl::_ApplyRequests()
 				flags |= SDL_WINDOW_UTILITY;
 			SDL_Window* window =
 			    SDL_CreateWindow(s.title.c_str(), s.left, s.top, s.width, s.height, flags);
-			if (window != nullptr)
-				fNative[request.id] = {window, SDL_GetWindowID(window)};
+			if (window != nullptr) {
+				Native& native = fNative[request.id];
+				native.window = window;
+				native.sdlId = SDL_GetWindowID(window);
+				_Expect(native.pendingMoves, s.left, s.top);
+				_Expect(native.pendingSizes, s.width, s.height);
+			}
 			continue;
 		}
 		auto it = fNative.find(request.id);
@@ -268,15 +273,18 @@ void DisplaySdl::_ApplyRequests()
 			break;
 		case kShow:
 			SDL_ShowWindow(window);
+			_Expect(it->second.pendingMoves, s.left, s.top);
 			SDL_SetWindowPosition(window, s.left, s.top);
 			break;
 		case kHide:
 			SDL_HideWindow(window);
 			break;
 		case kMove:
+			_Expect(it->second.pendingMoves, s.left, s.top);
 			SDL_SetWindowPosition(window, s.left, s.top);
 			break;
 		case kResize:
+			_Expect(it->second.pendingSizes, s.width, s.height);
 			SDL_SetWindowSize(window, s.width, s.height);
 			break;
 		case kTitle:
@@ -332,6 +340,25 @@ void DisplaySdl::_PresentDirty()
 		SDL_Rect rect = {pixels.left, pixels.top, w, h};
 		SDL_UpdateWindowSurfaceRects(native->second.window, &rect, 1);
 	}
+}
+
+void DisplaySdl::_Expect(std::deque<std::pair<int32, int32>>& pending, int32 a, int32 b)
+{
+	// A window manager may fold several requests into one event; old ones expire.
+	if (pending.size() >= 16)
+		pending.pop_front();
+	pending.emplace_back(a, b);
+}
+
+bool DisplaySdl::_IsEcho(std::deque<std::pair<int32, int32>>& pending, int32 a, int32 b)
+{
+	for (auto it = pending.begin(); it != pending.end(); ++it) {
+		if (it->first == a && it->second == b) {
+			pending.erase(pending.begin(), it + 1);
+			return true;
+		}
+	}
+	return false;
 }
 
 int32 DisplaySdl::_IdFor(uint32 sdlWindowId)
@@ -511,13 +538,16 @@ void DisplaySdl::_HandleEvent(const SDL_Event& event)
 		auto record = fWindows.find(id);
 		if (record == fWindows.end())
 			return;
-		// Our own requests come back as events too; only real changes are news.
-		const DisplayWindowSettings& s = record->second.settings;
-		if (input.kind == DisplayInput::kMovedByUser && s.left == (int32)input.screenX &&
-		    s.top == (int32)input.screenY)
+		// Our own requests come back as events too, maybe after later ones were made: only
+		// changes nobody asked for are news.
+		auto native = fNative.find(id);
+		if (native == fNative.end())
 			return;
-		if (input.kind == DisplayInput::kResizedByUser && s.width == input.width &&
-		    s.height == input.height)
+		if (input.kind == DisplayInput::kMovedByUser &&
+		    _IsEcho(native->second.pendingMoves, (int32)input.screenX, (int32)input.screenY))
+			return;
+		if (input.kind == DisplayInput::kResizedByUser &&
+		    _IsEcho(native->second.pendingSizes, input.width, input.height))
 			return;
 		_WindowEvent(id, input);
 		break;

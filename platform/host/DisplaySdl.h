@@ -69,7 +69,14 @@ private:
 	{
 		SDL_Window* window = nullptr;
 		uint32 sdlId = 0;
+		// Positions and sizes we asked for and SDL has not reported back yet: their
+		// echoes are not the user's doing.
+		std::deque<std::pair<int32, int32>> pendingMoves;
+		std::deque<std::pair<int32, int32>> pendingSizes;
 	};
+
+	static void _Expect(std::deque<std::pair<int32, int32>>& pending, int32 a, int32 b);
+	static bool _IsEcho(std::deque<std::pair<int32, int32>>& pending, int32 a, int32 b);
 
 	void _ApplyRequests();
 	void _PresentDirty();

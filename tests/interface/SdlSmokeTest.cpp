@@ -217,7 +217,21 @@ public:
 
 	~InputWindow() override { *fDeleted = true; }
 
+	void FrameMoved(BPoint where) override
+	{
+		std::lock_guard<std::mutex> lock(fMovesLock);
+		fMoves.push_back(where);
+	}
+
+	std::vector<BPoint> Moves()
+	{
+		std::lock_guard<std::mutex> lock(fMovesLock);
+		return fMoves;
+	}
+
 	InputView* fView;
+	std::mutex fMovesLock;
+	std::vector<BPoint> fMoves;
 
 private:
 	std::atomic<bool>* fDeleted;
@@ -259,6 +273,42 @@ TEST(SdlSmoke, RealPointerAndKeysReachTheViewUnderThem)
 	user.join();
 	EXPECT_EQ(window->fView->Log(), expected);
 
+	CloseAndWait(window, deleted, sdl);
+	DisplayServer::Install(new DisplayHeadless(1920, 1080));
+}
+
+TEST(SdlSmoke, MovesWeAskedForAreNotTakenForTheUsers)
+{
+	const char* display = getenv("WF_TEST_DISPLAY");
+	if (display == nullptr || *display == '\0')
+		GTEST_SKIP() << "no test display (run through scripts/session-run)";
+	setenv("DISPLAY", display, 1);
+	unsetenv("WAYLAND_DISPLAY");
+	DisplaySdl* sdl = new DisplaySdl;
+	ASSERT_EQ(sdl->InitCheck(), B_OK);
+	DisplayServer::Install(sdl);
+
+	std::atomic<bool> deleted{false};
+	InputWindow* window = new InputWindow(&deleted);
+	window->Show();
+	ASSERT_TRUE(WaitUntilIdle(window));
+	// A drag: many moves asked for before the display reports the first one back.
+	for (int i = 1; i <= 30; i++) {
+		ASSERT_TRUE(window->Lock());
+		window->MoveTo(kInputFrame.left + 3 * i, kInputFrame.top + i);
+		window->Unlock();
+	}
+	for (int i = 0; i < 100; i++)
+		sdl->Pump(2000);
+	ASSERT_TRUE(WaitUntilIdle(window));
+	BPoint last(kInputFrame.left + 90, kInputFrame.top + 30);
+	EXPECT_EQ(window->Frame().LeftTop(), last);
+	// The display's reports of earlier requests never pull the window back.
+	std::vector<BPoint> moves = window->Moves();
+	ASSERT_FALSE(moves.empty());
+	for (size_t i = 1; i < moves.size(); i++)
+		EXPECT_GE(moves[i].x, moves[i - 1].x) << i;
+	EXPECT_EQ(moves.back(), last);
 	CloseAndWait(window, deleted, sdl);
 	DisplayServer::Install(new DisplayHeadless(1920, 1080));
 }
