@@ -200,10 +200,10 @@ int mp3dec_decode_frame(mp3dec_t* dec, const uint8_t* mp3, int mp3_bytes, mp3d_s
 			dec->channels = channels;
 			continue;
 		}
-		if (result == MPG123_NEED_MORE)
-			return 0;
 		if (result != MPG123_OK) {
-			// Start afresh so the next frame is not parsed against a broken state.
+			// A whole frame went in and none came out: libmpg123 rejected it or kept it
+			// back. Start afresh so that it holds nothing over and the next frame's
+			// samples come out with that frame, not a frame late.
 			OpenStream(dec->handle);
 			dec->rate = 0;
 			dec->channels = 0;
