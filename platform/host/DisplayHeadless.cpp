@@ -70,6 +70,8 @@ void DisplayHeadless::InjectMouse(int32 id, int32 kind, float x, float y, uint32
 	auto it = fWindows.find(id);
 	if (it == fWindows.end())
 		return;
+	if (kind == DisplayInput::kMouseDown && fGrabWindow < 0)
+		_SetFocus(id);
 	float screenX = it->second.settings.left + x;
 	float screenY = it->second.settings.top + y;
 	_Pointer(kind, id, screenX, screenY, buttons, when < 0 ? system_time() : when);
@@ -135,9 +137,9 @@ void DisplayHeadless::_Changed(int32 id, Record& record, int32 what)
 {
 	// A window that shows or is clicked first takes the keyboard, as a window manager does.
 	if (what == kShow || what == kActivate)
-		fFocusWindow = id;
+		_SetFocus(id);
 	else if (what == kHide && fFocusWindow == id)
-		fFocusWindow = -1;
+		_SetFocus(-1);
 }
 
 } // namespace wf

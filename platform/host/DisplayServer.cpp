@@ -177,6 +177,24 @@ uint32 DisplayServer::Modifiers()
 	return fModifiers;
 }
 
+void DisplayServer::_SetFocus(int32 window)
+{
+	if (window == fFocusWindow)
+		return;
+	DisplayInput input;
+	auto old = fWindows.find(fFocusWindow);
+	fFocusWindow = window;
+	if (old != fWindows.end()) {
+		input.kind = DisplayInput::kDeactivated;
+		old->second.client->DisplayEvent(input);
+	}
+	auto now = fWindows.find(window);
+	if (now != fWindows.end()) {
+		input.kind = DisplayInput::kActivated;
+		now->second.client->DisplayEvent(input);
+	}
+}
+
 int32 DisplayServer::_WindowAt(float screenX, float screenY)
 {
 	int32 found = -1;

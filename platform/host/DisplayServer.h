@@ -150,6 +150,8 @@ protected:
 	void _Key(int32 kind, int32 window, int32 key, int32 rawChar, const char* bytes,
 	          uint32 modifiers, bigtime_t when);
 	void _WindowEvent(int32 window, const DisplayInput& input);
+	// Moves the keyboard focus, telling both windows (for servers without a window manager).
+	void _SetFocus(int32 window);
 	// The topmost visible window containing a screen point, or -1.
 	int32 _WindowAt(float screenX, float screenY);
 

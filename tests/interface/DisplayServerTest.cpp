@@ -14,7 +14,14 @@ namespace {
 struct Recorder : DisplayClient
 {
 	std::vector<DisplayInput> inputs;
-	void DisplayEvent(const DisplayInput& input) override { inputs.push_back(input); }
+	std::vector<bool> activations;
+	void DisplayEvent(const DisplayInput& input) override
+	{
+		if (input.kind == DisplayInput::kActivated || input.kind == DisplayInput::kDeactivated)
+			activations.push_back(input.kind == DisplayInput::kActivated);
+		else
+			inputs.push_back(input);
+	}
 };
 
 class DisplayServerTest : public testing::Test
@@ -127,6 +134,9 @@ TEST_F(DisplayServerTest, KeysGoToTheWindowLastShownOrClicked)
 	EXPECT_EQ(b.inputs[0].modifiers, (uint32)B_SHIFT_KEY);
 	ASSERT_EQ(a.inputs.size(), 3u);
 	EXPECT_STREQ(a.inputs[2].bytes, "é");
+	// Each window heard when it got and lost the keyboard.
+	EXPECT_EQ(a.activations, (std::vector<bool>{true, false, true}));
+	EXPECT_EQ(b.activations, (std::vector<bool>{true, false}));
 	EXPECT_EQ(fServer.Modifiers(), 0u);
 	(void)second;
 }

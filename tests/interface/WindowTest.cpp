@@ -185,5 +185,30 @@ TEST_F(WindowGeometry, CloseButtonAsksQuitRequested)
 	EXPECT_TRUE(WaitUntilDeleted());
 }
 
+TEST_F(WindowGeometry, TheLastWindowShownOrClickedIsActive)
+{
+	MakeWindow(BRect(0, 0, 99, 99));
+	Start();
+	EXPECT_TRUE(fWindow->IsActive());
+	std::atomic<bool> otherGone{false};
+	ProbeWindow* other = new ProbeWindow(BRect(200, 0, 299, 99), "other");
+	other->deleted = &otherGone;
+	other->Show();
+	ASSERT_TRUE(WaitUntilIdle(other));
+	ASSERT_TRUE(WaitUntilIdle(fWindow));
+	EXPECT_TRUE(other->IsActive());
+	EXPECT_FALSE(fWindow->IsActive());
+
+	Click(fWindow, BPoint(5, 5));
+	ASSERT_TRUE(WaitUntilIdle(other));
+	EXPECT_TRUE(fWindow->IsActive());
+	EXPECT_FALSE(other->IsActive());
+
+	ASSERT_TRUE(other->Lock());
+	other->Quit();
+	EXPECT_TRUE(WaitUntilGone(other));
+	EXPECT_TRUE(otherGone);
+}
+
 } // namespace
 } // namespace wf::testing
