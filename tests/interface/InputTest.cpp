@@ -44,6 +44,12 @@ TEST_F(InputTest, PointerEventsGoToTheViewUnderThePointerInItsCoordinates)
 	EXPECT_EQ(fRight->events[0].where, BPoint(50, 40));
 	EXPECT_TRUE(fLeft->events.empty());
 
+	// The secondary button, as GetMouse sees it while the press is handled.
+	MouseDown(fWindow, BPoint(160, 40), B_SECONDARY_MOUSE_BUTTON);
+	EXPECT_EQ(fRight->buttonsAtDown, (uint32)B_SECONDARY_MOUSE_BUTTON);
+	MouseUp(fWindow, BPoint(160, 40));
+	fRight->events.clear();
+
 	// Moving across the border: the left view is entered, then exited.
 	MouseMoved(fWindow, BPoint(20, 20));
 	MouseMoved(fWindow, BPoint(30, 20));

@@ -57,6 +57,7 @@ public:
 	std::function<void(BView*, BPoint)> onMouseDown;
 	std::vector<Event> events;
 	std::vector<BPoint> mouseAtMove; // GetMouse during each MouseMoved
+	uint32 buttonsAtDown = 0;        // GetMouse's buttons during the last MouseDown
 	int32 draws = 0;
 	int32 resized = 0;
 	int32 moved = 0;
@@ -74,6 +75,8 @@ public:
 		if (Window()->CurrentMessage() != nullptr)
 			Window()->CurrentMessage()->FindInt32("clicks", &clicks);
 		events.push_back({B_MOUSE_DOWN, where, 0, clicks, "", 0});
+		BPoint at;
+		GetMouse(&at, &buttonsAtDown, false);
 		if (onMouseDown)
 			onMouseDown(this, where);
 	}
