@@ -10,7 +10,6 @@ namespace {
 
 constexpr int kMaxRedirects = 10;
 constexpr size_t kReceiveBuffer = 32768;
-constexpr size_t kMaxBody = size_t(256) << 20;
 
 bool ParsePort(const std::string& text, uint16_t& port)
 {
@@ -31,7 +30,8 @@ bool ParsePort(const std::string& text, uint16_t& port)
 // One request and its whole reply. False when the exchange failed outright: no
 // connection, a refused handshake, a stalled peer, a stop request or an oversized body.
 // A read error otherwise just ends the reply, as the server closing the connection does.
-bool Exchange(const FetchUrl& url, const std::atomic<bool>* stop, std::vector<uint8_t>& reply)
+bool Exchange(const FetchUrl& url, const std::atomic<bool>* stop, size_t maxBody,
+              std::vector<uint8_t>& reply)
 {
 	uint16_t port = 0;
 	if (url.host.empty() || !ParsePort(url.port, port))
@@ -70,7 +70,7 @@ bool Exchange(const FetchUrl& url, const std::atomic<bool>* stop, std::vector<ui
 				}
 			}
 		}
-		if (reply.size() - headerEnd > kMaxBody)
+		if (reply.size() - headerEnd > maxBody)
 			return false;
 	}
 	connection.Close();
@@ -81,13 +81,18 @@ bool Exchange(const FetchUrl& url, const std::atomic<bool>* stop, std::vector<ui
 
 std::vector<uint8_t> Fetch(const std::string& url, const std::atomic<bool>* stop)
 {
+	return Fetch(url, stop, kFetchMaxBody);
+}
+
+std::vector<uint8_t> Fetch(const std::string& url, const std::atomic<bool>* stop, size_t maxBody)
+{
 	std::string current = url;
 	for (int hop = 0; hop <= kMaxRedirects; hop++) {
 		FetchUrl parts;
 		if (!SplitFetchUrl(current, parts))
 			return {};
 		std::vector<uint8_t> reply;
-		if (!Exchange(parts, stop, reply))
+		if (!Exchange(parts, stop, maxBody, reply))
 			return {};
 		std::string dump = RawReplyDump(reply.data(), reply.size());
 		fputs(dump.c_str(), stderr);

@@ -11,8 +11,14 @@
 // "[DEBUG] raw[0..N]: " line to standard error.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+constexpr size_t kFetchMaxBody = size_t(256) << 20;
+
 std::vector<uint8_t> Fetch(const std::string& url, const std::atomic<bool>* stop = nullptr);
+// The same with a tighter bound on the body's bytes as they arrive (before chunked
+// decoding); a longer body fails the fetch.
+std::vector<uint8_t> Fetch(const std::string& url, const std::atomic<bool>* stop, size_t maxBody);

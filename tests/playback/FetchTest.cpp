@@ -133,6 +133,36 @@ TEST(Fetch, FollowsRedirectsUpToTen)
 	}
 }
 
+// The body is bounded as it arrives, headers not counted; the chunk framing counts.
+TEST(Fetch, BodyPastTheBoundFails)
+{
+	const std::string kHead =
+	    "HTTP/1.1 200 OK\r\nX-Padding: " + std::string(3000, 'p') + "\r\n\r\n";
+	TestHttpServer server([&](const std::string& path) -> Reply {
+		if (path == "/chunked")
+			return {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3e8\r\n" +
+			        std::string(1000, 'c') + "\r\n0\r\n\r\n"};
+		return {kHead + std::string(1000, 'b')};
+	});
+	struct Case
+	{
+		const char* path;
+		size_t bound;
+		size_t body; // 0: the fetch fails
+	} cases[] = {
+	    {"/plain", 1000, 1000},
+	    {"/plain", 999, 0},
+	    {"/chunked", 1000, 0},
+	    {"/chunked", 1012, 1000},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(std::string(c.path) + " within " + std::to_string(c.bound));
+		testing::internal::CaptureStderr();
+		EXPECT_EQ(Fetch(server.Url(c.path), nullptr, c.bound).size(), c.body);
+		testing::internal::GetCapturedStderr();
+	}
+}
+
 TEST(Fetch, NothingListeningFails)
 {
 	uint16_t port;
