@@ -100,6 +100,28 @@ void DisplayHeadless::InjectCloseRequest(int32 id)
 	_WindowEvent(id, input);
 }
 
+void DisplayHeadless::InjectFrameChange(int32 id, int32 left, int32 top, int32 width, int32 height)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	auto it = fWindows.find(id);
+	if (it == fWindows.end())
+		return;
+	DisplayInput input;
+	input.when = system_time();
+	if (left != it->second.settings.left || top != it->second.settings.top) {
+		input.kind = DisplayInput::kMovedByUser;
+		input.screenX = (float)left;
+		input.screenY = (float)top;
+		_WindowEvent(id, input);
+	}
+	if (width != it->second.settings.width || height != it->second.settings.height) {
+		input.kind = DisplayInput::kResizedByUser;
+		input.width = width;
+		input.height = height;
+		_WindowEvent(id, input);
+	}
+}
+
 bool DisplayHeadless::GetWindowState(int32 id, DisplayWindowSettings* settings, bool* visible,
                                      bool* minimized)
 {

@@ -35,6 +35,8 @@ public:
 	               uint32 modifiers, bigtime_t when = -1);
 	// The window manager's close button.
 	void InjectCloseRequest(int32 id);
+	// The window manager moving or resizing a window (width, height in pixels).
+	void InjectFrameChange(int32 id, int32 left, int32 top, int32 width, int32 height);
 
 	// What the screen knows about a window, for tests; false for an unknown id.
 	bool GetWindowState(int32 id, DisplayWindowSettings* settings, bool* visible, bool* minimized);

@@ -200,6 +200,7 @@ private:
 	void _HandleWindowEvent(BMessage* message);
 	void _ViewRemoved(BView* view);
 	void _SetFocus(BView* view);
+	void _NotifyActivated(BView* view, bool active);
 	BView* _ViewAt(BPoint where) const;
 
 	std::string fTitle;

@@ -456,6 +456,16 @@ BView* BWindow::FindView(BPoint point) const
 	return _ViewAt(point);
 }
 
+void BWindow::_NotifyActivated(BView* view, bool active)
+{
+	// Every view hears it, as on Haiku: a focus ring or selection may change colour.
+	for (int32 i = 0; i < view->CountChildren(); i++) {
+		BView* child = view->ChildAt(i);
+		child->WindowActivated(active);
+		_NotifyActivated(child, active);
+	}
+}
+
 BView* BWindow::_ViewAt(BPoint where) const
 {
 	BView* view = fTopView->_ViewAt(where);
@@ -776,8 +786,7 @@ void BWindow::_HandleWindowEvent(BMessage* message)
 			return;
 		fActive = active;
 		WindowActivated(active);
-		if (fFocus != nullptr)
-			fFocus->WindowActivated(active);
+		_NotifyActivated(fTopView, active);
 		break;
 	}
 	case B_WINDOW_MOVED: {

@@ -210,5 +210,24 @@ TEST_F(WindowGeometry, TheLastWindowShownOrClickedIsActive)
 	EXPECT_TRUE(otherGone);
 }
 
+TEST_F(WindowGeometry, TheWindowManagersMovesAndResizesReachTheWindowAndItsViews)
+{
+	MakeWindow(BRect(100, 100, 199, 149));
+	ProbeView* view =
+	    new ProbeView(BRect(0, 0, 99, 49), "all", B_FOLLOW_ALL, B_WILL_DRAW | B_FRAME_EVENTS);
+	view->SetViewColor(0, 0, 255);
+	fWindow->AddChild(view);
+	Start();
+	Headless()->InjectFrameChange(WindowPort::IdOf(fWindow), 300, 200, 160, 90);
+	ASSERT_TRUE(WaitUntilIdle(fWindow));
+	EXPECT_EQ(fWindow->Frame(), BRect(300, 200, 459, 289));
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_EQ(view->Frame(), BRect(0, 0, 159, 89));
+	EXPECT_EQ(view->resized, 1);
+	fWindow->Unlock();
+	// The new part of the window is drawn.
+	EXPECT_EQ(PixelAt(159, 89), Rgb(Argb(0, 0, 255)));
+}
+
 } // namespace
 } // namespace wf::testing
