@@ -19,6 +19,7 @@
 #include <Region.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -210,7 +211,9 @@ private:
 	uint32 fWorkspaces;
 	BRect fFrame; // screen coordinates
 	float fMinWidth, fMaxWidth, fMinHeight, fMaxHeight;
-	int32 fShowLevel; // shown while > 0
+	std::atomic<int32> fShowLevel; // hidden while > 0; read by other threads
+	mutable std::mutex fFrameLock; // fFrame for readers without the window's lock
+
 	bool fRunning;
 	bool fMinimized;
 	bool fActive;

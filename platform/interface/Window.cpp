@@ -271,11 +271,14 @@ void BWindow::Activate(bool active)
 
 BRect BWindow::Frame() const
 {
+	// Other windows' threads read this without our lock (docking does).
+	std::lock_guard<std::mutex> frameLock(fFrameLock);
 	return fFrame;
 }
 
 BRect BWindow::Bounds() const
 {
+	std::lock_guard<std::mutex> frameLock(fFrameLock);
 	return BRect(0, 0, fFrame.Width(), fFrame.Height());
 }
 
@@ -296,7 +299,10 @@ void BWindow::MoveTo(float x, float y)
 	x = roundf(x);
 	y = roundf(y);
 	if (x != fFrame.left || y != fFrame.top) {
-		fFrame.OffsetTo(x, y);
+		{
+			std::lock_guard<std::mutex> frameLock(fFrameLock);
+			fFrame.OffsetTo(x, y);
+		}
 		fPort->Server()->MoveWindow(fPort->Id(), (int32)x, (int32)y);
 		BMessage moved(B_WINDOW_MOVED);
 		moved.AddPoint("where", fFrame.LeftTop());
@@ -318,8 +324,11 @@ void BWindow::ResizeTo(float width, float height)
 	width = roundf(std::clamp(width, fMinWidth, fMaxWidth));
 	height = roundf(std::clamp(height, fMinHeight, fMaxHeight));
 	if (width != fFrame.Width() || height != fFrame.Height()) {
-		fFrame.right = fFrame.left + width;
-		fFrame.bottom = fFrame.top + height;
+		{
+			std::lock_guard<std::mutex> frameLock(fFrameLock);
+			fFrame.right = fFrame.left + width;
+			fFrame.bottom = fFrame.top + height;
+		}
 		_ResizeBuffer();
 		fTopView->ResizeTo(width, height);
 		fPort->Server()->ResizeWindow(fPort->Id(), fBufferWidth, fBufferHeight);
@@ -793,8 +802,10 @@ void BWindow::_HandleWindowEvent(BMessage* message)
 		BPoint where;
 		if (message->FindPoint("where", &where) != B_OK)
 			return;
-		if (!own)
+		if (!own) {
+			std::lock_guard<std::mutex> frameLock(fFrameLock);
 			fFrame.OffsetTo(where);
+		}
 		FrameMoved(fFrame.LeftTop());
 		break;
 	}
@@ -804,8 +815,11 @@ void BWindow::_HandleWindowEvent(BMessage* message)
 		    message->FindInt32("height", &height) != B_OK)
 			return;
 		if (!own && (width != fFrame.IntegerWidth() || height != fFrame.IntegerHeight())) {
-			fFrame.right = fFrame.left + width;
-			fFrame.bottom = fFrame.top + height;
+			{
+				std::lock_guard<std::mutex> frameLock(fFrameLock);
+				fFrame.right = fFrame.left + width;
+				fFrame.bottom = fFrame.top + height;
+			}
 			_ResizeBuffer();
 			fTopView->ResizeTo(width, height);
 			_Invalidate(Bounds());

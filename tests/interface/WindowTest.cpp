@@ -229,5 +229,33 @@ TEST_F(WindowGeometry, TheWindowManagersMovesAndResizesReachTheWindowAndItsViews
 	EXPECT_EQ(PixelAt(159, 89), Rgb(Argb(0, 0, 255)));
 }
 
+TEST_F(WindowGeometry, FrameAndVisibilityMayBeReadWithoutTheLock)
+{
+	MakeWindow(BRect(0, 0, 99, 99));
+	Start();
+	// Another window's thread, as docking reads its neighbours: frames are always whole.
+	std::atomic<bool> stop{false};
+	std::atomic<int> torn{0};
+	std::thread reader([&] {
+		while (!stop) {
+			BRect frame = fWindow->Frame();
+			if (frame.Width() != 99 && frame.Width() != 149)
+				torn++;
+			(void)fWindow->IsHidden();
+		}
+	});
+	for (int i = 0; i < 200; i++) {
+		ASSERT_TRUE(fWindow->Lock());
+		fWindow->MoveTo(i, i);
+		fWindow->ResizeTo(i % 2 != 0 ? 149 : 99, 99);
+		fWindow->Unlock();
+		fWindow->Hide();
+		fWindow->Show();
+	}
+	stop = true;
+	reader.join();
+	EXPECT_EQ(torn, 0);
+}
+
 } // namespace
 } // namespace wf::testing
