@@ -144,7 +144,7 @@ void BView::_CollectNavigable(std::vector<BView*>& views)
 {
 	if (fHiddenCount > 0)
 		return;
-	if ((fFlags & (B_NAVIGABLE | B_NAVIGABLE_JUMP)) != 0)
+	if ((fFlags & B_NAVIGABLE) != 0)
 		views.push_back(this);
 	for (BView* child : fChildren)
 		child->_CollectNavigable(views);

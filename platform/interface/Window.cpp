@@ -781,6 +781,8 @@ void BWindow::_HandleKey(BMessage* message)
 #endif
 	if (fFocus != nullptr)
 		fFocus->KeyDown(bytes, length);
+	else if (length == 1 && bytes[0] == B_TAB)
+		fTopView->KeyDown(bytes, length); // nothing has the focus yet: Tab gives it
 }
 
 void BWindow::_HandleWindowEvent(BMessage* message)
