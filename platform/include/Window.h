@@ -212,7 +212,7 @@ private:
 	BRect fFrame; // screen coordinates
 	float fMinWidth, fMaxWidth, fMinHeight, fMaxHeight;
 	std::atomic<int32> fShowLevel; // hidden while > 0; read by other threads
-	mutable std::mutex fFrameLock; // fFrame for readers without the window's lock
+	mutable std::mutex fFrameLock; // fFrame and fTitle for readers without the lock
 
 	bool fRunning;
 	bool fMinimized;

@@ -371,8 +371,12 @@ void BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, 
 
 void BWindow::SetTitle(const char* title)
 {
-	fTitle = title != nullptr ? title : "";
-	fPort->Server()->SetTitle(fPort->Id(), fTitle.c_str());
+	std::string copy = title != nullptr ? title : "";
+	{
+		std::lock_guard<std::mutex> frameLock(fFrameLock);
+		fTitle = copy;
+	}
+	fPort->Server()->SetTitle(fPort->Id(), copy.c_str());
 }
 
 window_type BWindow::Type() const

@@ -124,6 +124,17 @@ int32 WindowPort::IdOf(BWindow* window)
 	return window != nullptr && window->fPort != nullptr ? window->fPort->fId : -1;
 }
 
+BWindow* WindowPort::FindByTitle(const char* title)
+{
+	std::lock_guard<std::mutex> lock(gWindowsLock);
+	for (BWindow* window : gWindows) {
+		std::lock_guard<std::mutex> frameLock(window->fFrameLock);
+		if (window->fTitle == title)
+			return window;
+	}
+	return nullptr;
+}
+
 bool WindowPort::Sync(BWindow* window, bigtime_t timeout)
 {
 	auto state = std::make_shared<SyncState>();

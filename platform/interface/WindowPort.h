@@ -11,6 +11,7 @@
 
 #include <SupportDefs.h>
 
+#include <string>
 #include <vector>
 
 class BWindow;
@@ -39,6 +40,9 @@ public:
 	static int32 CountWindows();
 	static BWindow* WindowAt(int32 index);
 	static int32 IdOf(BWindow* window);
+	// The first window with this title, looked up under the list's lock so that no window
+	// goes away while its title is read; null when there is none.
+	static BWindow* FindByTitle(const char* title);
 
 	static bool Sync(BWindow* window, bigtime_t timeout = 10000000);
 	// Copies the window's back buffer (B_RGB32, width × height, rows of width pixels)

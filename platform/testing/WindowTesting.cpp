@@ -55,14 +55,7 @@ DisplayHeadless* Headless()
 
 BWindow* FindWindow(const char* title)
 {
-	if (title == nullptr)
-		return nullptr;
-	for (int32 i = 0; i < WindowPort::CountWindows(); i++) {
-		BWindow* window = WindowPort::WindowAt(i);
-		if (window != nullptr && strcmp(window->Title(), title) == 0)
-			return window;
-	}
-	return nullptr;
+	return title != nullptr ? WindowPort::FindByTitle(title) : nullptr;
 }
 
 BWindow* WaitForWindow(const char* title, bigtime_t timeout)

@@ -242,6 +242,7 @@ TEST_F(WindowGeometry, FrameAndVisibilityMayBeReadWithoutTheLock)
 			if (frame.Width() != 99 && frame.Width() != 149)
 				torn++;
 			(void)fWindow->IsHidden();
+			(void)FindWindow("test window");
 		}
 	});
 	for (int i = 0; i < 200; i++) {
@@ -251,6 +252,7 @@ TEST_F(WindowGeometry, FrameAndVisibilityMayBeReadWithoutTheLock)
 		fWindow->Unlock();
 		fWindow->Hide();
 		fWindow->Show();
+		fWindow->SetTitle(i % 2 != 0 ? "renamed window" : "test window");
 	}
 	stop = true;
 	reader.join();
