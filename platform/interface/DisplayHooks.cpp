@@ -70,6 +70,22 @@ bool DisplayHooks::QuitAllWindows()
 	return true;
 }
 
+void DisplayHooks::RunEnded()
+{
+	std::vector<BMessenger> windows;
+	for (int32 i = 0; i < WindowPort::CountWindows(); i++) {
+		if (BWindow* window = WindowPort::WindowAt(i))
+			windows.push_back(BMessenger(nullptr, window));
+	}
+	for (const BMessenger& messenger : windows) {
+		if (!messenger.LockTarget())
+			continue;
+		BLooper* looper = nullptr;
+		messenger.Target(&looper);
+		looper->Quit();
+	}
+}
+
 int32 DisplayHooks::CountWindows()
 {
 	return WindowPort::CountWindows();

@@ -21,6 +21,9 @@ public:
 	int32 CountWindows() override;
 	BWindow* WindowAt(int32 index) override;
 	void RunStarting() override;
+	// The application's loop has ended: windows still open close without being asked, as
+	// they do when a Haiku application goes away.
+	void RunEnded() override;
 
 	// Referenced by the windows so that linking any window brings the hooks along.
 	static DisplayHooks* Installed();

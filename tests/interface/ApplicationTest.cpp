@@ -83,5 +83,28 @@ TEST_F(ApplicationTest, ClosingAnOrdinaryWindowLeavesTheApplicationRunning)
 	EXPECT_EQ(app.Application()->CountWindows(), 0);
 }
 
+// Like the program's application: it agrees to quit without asking its windows.
+class HastyApplication : public BApplication
+{
+public:
+	HastyApplication() : BApplication("application/x-vnd.Wrenfold-Test") {}
+	bool QuitRequested() override { return true; }
+};
+
+TEST_F(ApplicationTest, WindowsLeftOpenCloseWhenTheApplicationEnds)
+{
+	std::atomic<bool> gone{false};
+	ProbeWindow* window = nullptr;
+	{
+		TestApplication app(new HastyApplication);
+		window = Open("stubborn", 0, &gone);
+		window->allowQuit = false; // a window that only hides on a close request
+		app.Application()->PostMessage(B_QUIT_REQUESTED);
+		EXPECT_TRUE(app.WaitUntilDone());
+	}
+	EXPECT_TRUE(WaitUntilGone(window));
+	EXPECT_TRUE(gone);
+}
+
 } // namespace
 } // namespace wf::testing
