@@ -378,13 +378,19 @@ uint32 DisplaySdl::_ModifiersNow()
 		modifiers |= B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
 	if (mod & KMOD_RSHIFT)
 		modifiers |= B_SHIFT_KEY | B_RIGHT_SHIFT_KEY;
-	if (mod & KMOD_LCTRL)
-		modifiers |= B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
-	if (mod & KMOD_RCTRL)
-		modifiers |= B_COMMAND_KEY | B_RIGHT_COMMAND_KEY;
+	// Haiku's default keyboard: Alt is the command key (shortcuts), Ctrl the control key,
+	// the Windows key the option key.
 	if (mod & KMOD_LALT)
-		modifiers |= B_OPTION_KEY | B_LEFT_OPTION_KEY;
+		modifiers |= B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
 	if (mod & KMOD_RALT)
+		modifiers |= B_COMMAND_KEY | B_RIGHT_COMMAND_KEY;
+	if (mod & KMOD_LCTRL)
+		modifiers |= B_CONTROL_KEY | B_LEFT_CONTROL_KEY;
+	if (mod & KMOD_RCTRL)
+		modifiers |= B_CONTROL_KEY | B_RIGHT_CONTROL_KEY;
+	if (mod & KMOD_LGUI)
+		modifiers |= B_OPTION_KEY | B_LEFT_OPTION_KEY;
+	if (mod & KMOD_RGUI)
 		modifiers |= B_OPTION_KEY | B_RIGHT_OPTION_KEY;
 	if (mod & KMOD_CAPS)
 		modifiers |= B_CAPS_LOCK;
@@ -461,6 +467,13 @@ void DisplaySdl::_HandleEvent(const SDL_Event& event)
 		if (special != 0) {
 			bytes[0] = (char)special;
 			_Key(kind, id, fLastKey, special, bytes, modifiers, when);
+		} else if (sym >= 'a' && sym <= 'z' && (modifiers & B_CONTROL_KEY) != 0 &&
+		           (modifiers & B_COMMAND_KEY) == 0) {
+			// Control and a letter types the control character, as Haiku's keymap does.
+			bytes[0] = (char)(sym - 'a' + 1);
+			_Key(kind, id, fLastKey, sym, bytes, modifiers, when);
+			if (kind == DisplayInput::kKeyDown)
+				fSuppressText = true;
 		} else if (sym >= 32 && sym < 127 &&
 		           ((modifiers & B_COMMAND_KEY) != 0 || kind == DisplayInput::kKeyUp)) {
 			// Shortcuts type no text: the key itself is reported, as Haiku does.

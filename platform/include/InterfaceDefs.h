@@ -29,7 +29,8 @@ enum
 	B_FUNCTION_KEY = 0x10,
 };
 
-// On Linux, Ctrl is the command key (menu shortcuts) and Alt the option key.
+// As on Haiku's default keyboard: Alt is the command key (menu shortcuts), Ctrl the control
+// key, the Windows key the option key.
 enum
 {
 	B_SHIFT_KEY = 0x00000001,

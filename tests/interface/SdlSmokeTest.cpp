@@ -189,8 +189,12 @@ public:
 		std::lock_guard<std::mutex> lock(fLock);
 		int32 modifiers = 0;
 		Window()->CurrentMessage()->FindInt32("modifiers", &modifiers);
-		fLog.push_back(std::string("key ") + (bytes[0] == B_ENTER ? "enter" : bytes) +
-		               ((modifiers & B_COMMAND_KEY) != 0 ? " command" : ""));
+		std::string text = bytes;
+		if (bytes[0] == B_ENTER)
+			text = "enter";
+		else if ((uint8)bytes[0] < 0x20)
+			text = std::string("^") + (char)('a' + bytes[0] - 1);
+		fLog.push_back("key " + text + ((modifiers & B_COMMAND_KEY) != 0 ? " command" : ""));
 	}
 
 	std::vector<std::string> Log()
@@ -258,15 +262,15 @@ TEST(SdlSmoke, RealPointerAndKeysReachTheViewUnderThem)
 	// xdotool acts as the user; the main thread pumps SDL meanwhile.
 	std::string command =
 	    std::string("xdotool mousemove --sync ") + std::to_string((int)kFrame.left + 30) + " " +
-	    std::to_string((int)kFrame.top + 20) + " click 1 key a Return ctrl+k 2>/dev/null";
+	    std::to_string((int)kFrame.top + 20) + " click 1 key a Return alt+k ctrl+a 2>/dev/null";
 	std::atomic<bool> typed{false};
 	std::thread user([&] {
 		setenv("DISPLAY", display, 1);
 		EXPECT_EQ(system(command.c_str()), 0);
 		typed = true;
 	});
-	const std::vector<std::string> expected = {"down 30,20 1", "up", "key a", "key enter",
-	                                           "key k command"};
+	const std::vector<std::string> expected = {"down 30,20 1",  "up",    "key a", "key enter",
+	                                           "key k command", "key ^a"};
 	bigtime_t limit = system_time() + 15000000;
 	while (system_time() < limit && (!typed || window->fView->Log().size() < expected.size()))
 		sdl->Pump(5000);
