@@ -10,6 +10,7 @@
 #include "interface/WindowPort.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -77,6 +78,37 @@ BView* FindView(BWindow* window, const char* name)
 	BView* view = window->FindView(name);
 	window->Unlock();
 	return view;
+}
+
+BPoint WindowPointOf(BView* view, BPoint viewPoint)
+{
+	BWindow* window = view != nullptr ? view->Window() : nullptr;
+	if (window == nullptr || !window->Lock())
+		return viewPoint;
+	BPoint where = window->ConvertFromScreen(view->ConvertToScreen(viewPoint));
+	window->Unlock();
+	return where;
+}
+
+BPoint WindowPointOf(BView* view)
+{
+	BWindow* window = view != nullptr ? view->Window() : nullptr;
+	if (window == nullptr || !window->Lock())
+		return BPoint();
+	BRect bounds = view->Bounds();
+	BPoint centre(floorf((bounds.left + bounds.right) / 2),
+	              floorf((bounds.top + bounds.bottom) / 2));
+	window->Unlock();
+	return WindowPointOf(view, centre);
+}
+
+bool ClickView(BWindow* window, const char* name, uint32 buttons)
+{
+	BView* view = FindView(window, name);
+	if (view == nullptr)
+		return false;
+	Click(window, WindowPointOf(view), buttons);
+	return true;
 }
 
 bool WaitUntilIdle(BWindow* window)

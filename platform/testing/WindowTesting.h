@@ -33,6 +33,13 @@ BWindow* WaitForWindow(const char* title, bigtime_t timeout = 10000000);
 // Looks the view up under the window's lock.
 BView* FindView(BWindow* window, const char* name);
 
+// A point of a view in its window's coordinates (under the window's lock), for injecting
+// input at it; the view's centre when no point is given.
+BPoint WindowPointOf(BView* view);
+BPoint WindowPointOf(BView* view, BPoint viewPoint);
+// Clicks the centre of the named view; false when the window has no such view.
+bool ClickView(BWindow* window, const char* name, uint32 buttons = B_PRIMARY_MOUSE_BUTTON);
+
 // Returns once the window has handled everything posted before the call.
 bool WaitUntilIdle(BWindow* window);
 // Returns once the window has been destroyed (it is no longer in the window list); the

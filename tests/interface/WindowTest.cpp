@@ -135,6 +135,13 @@ TEST_F(WindowGeometry, FindViewAndConversionsThroughTheTree)
 	Start();
 	EXPECT_EQ(FindView(fWindow, "inner"), inner);
 	EXPECT_EQ(FindView(fWindow, "missing"), nullptr);
+	// The test hooks aim at views by name: the centre of "inner" in window coordinates.
+	EXPECT_EQ(WindowPointOf(inner), BPoint(25, 36));
+	EXPECT_TRUE(ClickView(fWindow, "inner"));
+	EXPECT_FALSE(ClickView(fWindow, "missing"));
+	ASSERT_FALSE(inner->events.empty());
+	EXPECT_EQ(inner->events[0].what, (uint32)B_MOUSE_DOWN);
+	EXPECT_EQ(inner->events[0].where, BPoint(10, 10));
 	ASSERT_TRUE(fWindow->Lock());
 	EXPECT_EQ(inner->Parent(), outer);
 	EXPECT_EQ(inner->Window(), fWindow);
