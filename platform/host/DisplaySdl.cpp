@@ -93,6 +93,7 @@ DisplaySdl::DisplaySdl() : fInitStatus(B_ERROR), fWakeEvent(0)
 		return;
 	}
 	SDL_StartTextInput();
+	_ReadClipboard();
 	fInitStatus = B_OK;
 }
 
@@ -207,6 +208,24 @@ bool DisplaySdl::ReadBack(int32 id, uint8* bits, int32 bytesPerRow, int32 width,
 	                         surface->pitch, SDL_PIXELFORMAT_ARGB8888, bits, bytesPerRow) == 0;
 }
 
+void DisplaySdl::SetClipboardText(const char* text)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	fClipboard = text != nullptr ? text : "";
+	Request request = {kClipboard, -1, {}, false};
+	request.settings.title = fClipboard;
+	fRequests.push_back(request);
+	Wake();
+}
+
+void DisplaySdl::_ReadClipboard()
+{
+	char* text = SDL_GetClipboardText();
+	std::lock_guard<std::mutex> lock(fLock);
+	fClipboard = text != nullptr ? text : "";
+	SDL_free(text);
+}
+
 void DisplaySdl::_Created(int32 id, Record& record)
 {
 	{
@@ -259,6 +278,10 @@ void DisplaySdl::_ApplyRequests()
 				_Expect(native.pendingMoves, s.left, s.top);
 				_Expect(native.pendingSizes, s.width, s.height);
 			}
+			continue;
+		}
+		if (request.what == kClipboard) {
+			SDL_SetClipboardText(request.settings.title.c_str());
 			continue;
 		}
 		auto it = fNative.find(request.id);
@@ -507,6 +530,10 @@ void DisplaySdl::_HandleEvent(const SDL_Event& event)
 		}
 		break;
 	}
+	case SDL_CLIPBOARDUPDATE:
+		// Another program (or we) took the clipboard: keep a copy any thread can read.
+		_ReadClipboard();
+		break;
 	case SDL_WINDOWEVENT: {
 		int32 id = _IdFor(event.window.windowID);
 		DisplayInput input;

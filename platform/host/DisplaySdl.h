@@ -33,6 +33,7 @@ public:
 	void GetScreenSize(int32* width, int32* height) override;
 	void Pump(bigtime_t timeout) override;
 	void Wake() override;
+	void SetClipboardText(const char* text) override;
 
 	// Main thread: copies what the screen shows of a window into a B_RGB32 buffer of
 	// width × height; false when the window is unknown or of another size.
@@ -54,6 +55,7 @@ private:
 	enum
 	{
 		kCreate = 100,
+		kClipboard,
 		kDestroy
 	};
 
@@ -81,6 +83,7 @@ private:
 	void _ApplyRequests();
 	void _PresentDirty();
 	void _HandleEvent(const SDL_Event& event);
+	void _ReadClipboard();
 	int32 _IdFor(uint32 sdlWindowId);
 	uint32 _ModifiersNow();
 

@@ -160,6 +160,18 @@ void DisplayServer::ActivateWindow(int32 id)
 	_Changed(id, it->second, kActivate);
 }
 
+void DisplayServer::SetClipboardText(const char* text)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	fClipboard = text != nullptr ? text : "";
+}
+
+std::string DisplayServer::ClipboardText()
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	return fClipboard;
+}
+
 void DisplayServer::GetPointer(float* x, float* y, uint32* buttons)
 {
 	std::lock_guard<std::mutex> lock(fLock);

@@ -94,6 +94,10 @@ public:
 	void ResizeWindow(int32 id, int32 width, int32 height);
 	void SetTitle(int32 id, const char* title);
 	void MinimizeWindow(int32 id, bool minimize);
+	// The clipboard's text (UTF-8), from any thread. SDL: the desktop's clipboard, as last
+	// seen by the main thread; headless: the process's own.
+	virtual void SetClipboardText(const char* text);
+	std::string ClipboardText();
 	void ActivateWindow(int32 id);
 	// Hands the window's pixels to the screen: rect (left, top, right, bottom, inclusive)
 	// of a B_RGB32 buffer of width × height pixels has changed.
@@ -165,6 +169,7 @@ protected:
 	uint32 fButtons = 0;
 	uint32 fModifiers = 0;
 	int32 fGrabWindow = -1;
+	std::string fClipboard;
 
 	// Double-click counting, as the server does it for every window.
 	bigtime_t fLastClickTime = 0;

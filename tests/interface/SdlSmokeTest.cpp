@@ -317,5 +317,63 @@ TEST(SdlSmoke, MovesWeAskedForAreNotTakenForTheUsers)
 	DisplayServer::Install(new DisplayHeadless(1920, 1080));
 }
 
+// Runs a shell command while the main thread keeps pumping SDL (which answers the X
+// selection requests), and gives back its output.
+std::string RunWhilePumping(DisplayServer* server, const std::string& command)
+{
+	std::string output;
+	std::atomic<bool> done{false};
+	std::thread runner([&] {
+		FILE* pipe = popen(command.c_str(), "r");
+		if (pipe != nullptr) {
+			char buffer[256];
+			size_t n;
+			while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+				output.append(buffer, n);
+			pclose(pipe);
+		}
+		done = true;
+	});
+	bigtime_t limit = system_time() + 15000000;
+	while (!done && system_time() < limit)
+		server->Pump(2000);
+	runner.join();
+	return output;
+}
+
+TEST(SdlSmoke, TheDesktopClipboardGoesBothWays)
+{
+	const char* display = getenv("WF_TEST_DISPLAY");
+	if (display == nullptr || *display == '\0')
+		GTEST_SKIP() << "no test display (run through scripts/session-run)";
+	setenv("DISPLAY", display, 1);
+	unsetenv("WAYLAND_DISPLAY");
+	DisplaySdl* sdl = new DisplaySdl;
+	ASSERT_EQ(sdl->InitCheck(), B_OK);
+	DisplayServer::Install(sdl);
+	std::atomic<bool> deleted{false};
+	InputWindow* window = new InputWindow(&deleted); // X selections belong to a window
+	window->Show();
+	ASSERT_TRUE(WaitUntilIdle(window));
+
+	sdl->SetClipboardText("Wrenfold ♪ copied");
+	EXPECT_EQ(sdl->ClipboardText(), "Wrenfold ♪ copied");
+	for (int i = 0; i < 20; i++)
+		sdl->Pump(2000);
+	EXPECT_EQ(RunWhilePumping(sdl, "xclip -o -selection clipboard 2>/dev/null"),
+	          "Wrenfold ♪ copied");
+
+	// Another program copies: the server notices and keeps the text.
+	RunWhilePumping(sdl, "printf 'from elsewhere' | xclip -i -selection clipboard -loops 1 "
+	                     ">/dev/null 2>&1 &");
+	bigtime_t limit = system_time() + 15000000;
+	while (sdl->ClipboardText() != "from elsewhere" && system_time() < limit)
+		sdl->Pump(2000);
+	EXPECT_EQ(sdl->ClipboardText(), "from elsewhere");
+
+	CloseAndWait(window, deleted, sdl);
+	DisplayServer::Install(new DisplayHeadless(1920, 1080));
+}
+
 } // namespace
 } // namespace wf::testing
