@@ -32,6 +32,8 @@ public:
 
 	// Sends message, or the invoker's own when null; B_BAD_VALUE without either.
 	virtual status_t Invoke(BMessage* message = NULL);
+	// Invoke on behalf of a change of kind (B_CONTROL_MODIFIED …); while it runs,
+	// InvokeKind tells Invoke so. A null message then means "nothing to send" for controls.
 	status_t InvokeNotify(BMessage* message, uint32 kind = B_CONTROL_INVOKED);
 
 protected:

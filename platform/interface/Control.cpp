@@ -111,7 +111,11 @@ void BControl::SetEnabled(bool enabled)
 
 status_t BControl::Invoke(BMessage* message)
 {
-	if (message == NULL)
+	// A notification without a message of its own (a slider without a modification
+	// message) sends nothing rather than the control's main message.
+	bool notify = false;
+	InvokeKind(&notify);
+	if (message == NULL && !notify)
 		message = Message();
 	if (message == NULL)
 		return B_BAD_VALUE;

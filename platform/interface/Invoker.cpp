@@ -61,18 +61,20 @@ BHandler* BInvoker::Target(BLooper** looper) const
 
 status_t BInvoker::Invoke(BMessage* message)
 {
-	return InvokeNotify(message, B_CONTROL_INVOKED);
-}
-
-status_t BInvoker::InvokeNotify(BMessage* message, uint32 kind)
-{
 	if (message == NULL)
 		message = fMessage;
 	if (message == NULL)
 		return B_BAD_VALUE;
+	return fMessenger.SendMessage(message);
+}
+
+status_t BInvoker::InvokeNotify(BMessage* message, uint32 kind)
+{
+	if (fNotify)
+		return B_WOULD_BLOCK;
 	fInvokeKind = kind;
 	fNotify = true;
-	status_t result = fMessenger.SendMessage(message);
+	status_t result = Invoke(message);
 	fNotify = false;
 	fInvokeKind = B_CONTROL_INVOKED;
 	return result;
