@@ -102,6 +102,10 @@ public:
 	virtual void SetResizingMode(uint32 mode);
 	virtual void GetPreferredSize(float* width, float* height);
 	virtual void ResizeToPreferred();
+	// The kit's views keep their bounds at the origin: a view that scrolls its content (a
+	// list, a text view) overrides ScrollTo, keeps the offset itself and is driven by its
+	// BScrollBar through it. The default does nothing.
+	virtual void ScrollTo(BPoint where);
 
 	// The tree.
 	void AddChild(BView* child, BView* before = nullptr);

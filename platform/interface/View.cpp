@@ -219,6 +219,10 @@ void BView::GetPreferredSize(float* width, float* height)
 		*height = fFrame.Height();
 }
 
+void BView::ScrollTo(BPoint where)
+{
+}
+
 void BView::ResizeToPreferred()
 {
 	float width, height;
