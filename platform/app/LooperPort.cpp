@@ -33,6 +33,24 @@ status_t LooperPort::Push(BMessage* message)
 	return B_OK;
 }
 
+void LooperPort::PushFront(std::deque<BMessage*>& messages)
+{
+	if (messages.empty())
+		return;
+	std::deque<BMessage*> dropped;
+	{
+		std::lock_guard<std::mutex> guard(fQueueLock);
+		if (fOpen)
+			fQueue.insert(fQueue.begin(), messages.begin(), messages.end());
+		else
+			dropped.swap(messages);
+	}
+	messages.clear();
+	for (BMessage* message : dropped)
+		delete message;
+	fQueueChanged.notify_one();
+}
+
 BMessage* LooperPort::Pop(bigtime_t timeout)
 {
 	std::unique_lock<std::mutex> guard(fQueueLock);

@@ -53,6 +53,8 @@ public:
 
 	// Queue. Push takes ownership; on a closed port it deletes the message and fails.
 	status_t Push(BMessage* message);
+	// Puts messages back at the front of the queue, in their order; takes ownership.
+	void PushFront(std::deque<BMessage*>& messages);
 	// The next message, or NULL when none came within timeout (0: do not wait).
 	BMessage* Pop(bigtime_t timeout);
 	bool HasMessages();

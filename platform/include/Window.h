@@ -19,6 +19,7 @@
 #include <Region.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -175,6 +176,8 @@ protected:
 private:
 	friend class BView;
 	friend class wf::WindowPort;
+	friend class BAlert;
+	friend class BPopUpMenu;
 
 	struct Shortcut
 	{
@@ -203,6 +206,10 @@ private:
 	void _SetFocus(BView* view);
 	void _NotifyActivated(BView* view, bool active);
 	BView* _ViewAt(BPoint where) const;
+	// Runs a nested loop on the window's own thread until done() holds: the window keeps
+	// drawing and answering test syncs; pointer and key input goes to an open menu when
+	// passInput says so and is dropped otherwise; every other message waits, in order.
+	void _WaitWhile(const std::function<bool()>& done, bool passInput);
 
 	std::string fTitle;
 	window_look fLook;

@@ -2,11 +2,15 @@
 
 #include <AppDefs.h>
 #include <Application.h>
+#include <MenuBar.h>
+#include <MenuItem.h>
 #include <Message.h>
 #include <Screen.h>
 #include <View.h>
 
+#include "app/LooperPort.h"
 #include "host/Painter.h"
+#include "interface/MenuTracking.h"
 #include "interface/WindowPort.h"
 
 #if __has_include(<Button.h>)
@@ -18,6 +22,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <deque>
 
 namespace {
 
@@ -505,6 +510,8 @@ void BWindow::_ViewRemoved(BView* view)
 		fPainterView = nullptr;
 	if (fUpdateView != nullptr && inside(fUpdateView))
 		fUpdateView = nullptr;
+	if (fKeyMenuBar != nullptr && inside(fKeyMenuBar))
+		fKeyMenuBar = nullptr;
 #ifdef WF_HAVE_BUTTON
 	if (fDefaultButton != nullptr && inside(fDefaultButton))
 		fDefaultButton = nullptr;
@@ -701,6 +708,16 @@ void BWindow::_HandleMouse(BMessage* message)
 	int32 buttons = 0;
 	message->FindInt32("buttons", &buttons);
 
+	if (wf::menu_tracking::Intercept(this, message)) {
+		// The open menu took it; a hold through the event mask still ends with the buttons.
+		if (message->what == B_MOUSE_UP && buttons == 0 && fPointerTarget != nullptr) {
+			fPointerTarget->fMouseEventMask = 0;
+			fPointerTarget->fMouseEventOptions = 0;
+			fPointerTarget = nullptr;
+		}
+		return;
+	}
+
 	BView* target = fPointerTarget != nullptr ? fPointerTarget : _ViewAt(where);
 	BPoint local = target != nullptr ? where - target->_WindowOffset() : where;
 	if (target != nullptr)
@@ -754,6 +771,9 @@ void BWindow::_HandleKey(BMessage* message)
 	int32 modifiers = 0;
 	message->FindInt32("modifiers", &modifiers);
 
+	if (wf::menu_tracking::Intercept(this, message))
+		return;
+
 	if (message->what == B_KEY_UP) {
 		if (fFocus != nullptr)
 			fFocus->KeyUp(bytes, length);
@@ -768,6 +788,13 @@ void BWindow::_HandleKey(BMessage* message)
 			if (shortcut.key == key && shortcut.modifiers == wanted) {
 				BMessage copy(*shortcut.message);
 				PostMessage(&copy, shortcut.target != nullptr ? shortcut.target : this);
+				return;
+			}
+		}
+		// Then the items of the key menu bar, as chosen from the menu.
+		if (fKeyMenuBar != nullptr) {
+			if (BMenuItem* item = fKeyMenuBar->_FindShortcut(key, wanted)) {
+				item->Menu()->_InvokeItem(item);
 				return;
 			}
 		}
@@ -834,4 +861,55 @@ void BWindow::_HandleWindowEvent(BMessage* message)
 		break;
 	}
 	}
+}
+
+// #pragma mark - nested loop
+
+void BWindow::_WaitWhile(const std::function<bool()>& done, bool passInput)
+{
+	std::deque<BMessage*> waiting;
+	_Update();
+	while (!done()) {
+		BMessage* message = _NextMessage(20000);
+		if (message == nullptr)
+			continue;
+		switch (message->what) {
+		case wf::kMsgWindowUpdate:
+			fUpdateRequested = false;
+			_Update();
+			delete message;
+			break;
+		case wf::kMsgWindowSync: {
+			_Update();
+			void* cookie = nullptr;
+			if (message->FindPointer("cookie", &cookie) == B_OK)
+				wf::WindowPort::SyncHandled(cookie);
+			delete message;
+			break;
+		}
+		case B_MOUSE_DOWN:
+		case B_MOUSE_UP:
+		case B_MOUSE_MOVED:
+		case B_MOUSE_WHEEL_CHANGED:
+		case B_KEY_DOWN:
+		case B_KEY_UP: {
+			if (passInput)
+				wf::menu_tracking::Intercept(this, message);
+			int32 buttons = 0;
+			message->FindInt32("buttons", &buttons);
+			if (message->what == B_MOUSE_UP && buttons == 0 && fPointerTarget != nullptr) {
+				fPointerTarget->fMouseEventMask = 0;
+				fPointerTarget->fMouseEventOptions = 0;
+				fPointerTarget = nullptr;
+			}
+			delete message;
+			_Update();
+			break;
+		}
+		default:
+			waiting.push_back(message);
+			break;
+		}
+	}
+	_Port()->PushFront(waiting);
 }
