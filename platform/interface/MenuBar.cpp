@@ -94,8 +94,8 @@ void BMenuBar::Draw(BRect updateRect)
 			SetHighColor(ui_color(B_MENU_SELECTED_BACKGROUND_COLOR));
 			FillRect(frame);
 		}
-		rgb_color text = open ? ui_color(B_MENU_SELECTED_ITEM_TEXT_COLOR)
-		                      : ui_color(B_MENU_ITEM_TEXT_COLOR);
+		rgb_color text =
+		    open ? ui_color(B_MENU_SELECTED_ITEM_TEXT_COLOR) : ui_color(B_MENU_ITEM_TEXT_COLOR);
 		if (!item->IsEnabled())
 			text = tint_color(background, B_DISABLED_LABEL_TINT);
 		SetHighColor(text);

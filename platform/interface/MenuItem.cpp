@@ -20,8 +20,12 @@ BMenuItem::BMenuItem(BMenu* submenu, BMessage* message)
       fMessage(message), fHasTarget(false), fShortcut(0), fModifiers(0), fMarked(false),
       fEnabled(true), fSubmenu(submenu), fSuper(nullptr)
 {
-	if (fSubmenu != nullptr)
-		fSubmenu->fSuperitem = this;
+	if (fSubmenu == nullptr)
+		return;
+	fSubmenu->fSuperitem = this;
+	BMenuItem* marked = fSubmenu->FindMarked();
+	if (fSubmenu->fLabelFromMarked && marked != nullptr)
+		fLabel = marked->Label();
 }
 
 BMenuItem::~BMenuItem()

@@ -15,10 +15,10 @@
 namespace wf {
 namespace {
 
-constexpr float kMarkWidth = 20;  // room for the check mark left of the label
+constexpr float kMarkWidth = 20; // room for the check mark left of the label
 constexpr float kShortcutGap = 24;
 constexpr float kRightMargin = 10;
-constexpr float kRowHeight = 19;  // 20 pixels
+constexpr float kRowHeight = 19; // 20 pixels
 constexpr float kSeparatorHeight = 8;
 constexpr float kMinWidth = 80;
 
@@ -96,8 +96,7 @@ void MenuWindow::RowSize(const char* label, const char* shortcut, bool separator
 }
 
 void MenuWindow::DrawRow(BView* view, BRect frame, const char* label, const char* shortcut,
-                         bool separator, bool marked, bool enabled, bool submenu,
-                         bool highlighted)
+                         bool separator, bool marked, bool enabled, bool submenu, bool highlighted)
 {
 	rgb_color background = ui_color(B_MENU_BACKGROUND_COLOR);
 	if (separator) {
@@ -114,8 +113,8 @@ void MenuWindow::DrawRow(BView* view, BRect frame, const char* label, const char
 	view->SetHighColor(lit ? ui_color(B_MENU_SELECTED_BACKGROUND_COLOR) : background);
 	view->FillRect(frame);
 
-	rgb_color text = lit ? ui_color(B_MENU_SELECTED_ITEM_TEXT_COLOR)
-	                     : ui_color(B_MENU_ITEM_TEXT_COLOR);
+	rgb_color text =
+	    lit ? ui_color(B_MENU_SELECTED_ITEM_TEXT_COLOR) : ui_color(B_MENU_ITEM_TEXT_COLOR);
 	if (!enabled)
 		text = tint_color(background, B_DISABLED_LABEL_TINT);
 	view->SetHighColor(text);

@@ -39,12 +39,12 @@ public:
 	{
 		BWindow* ownerWindow = nullptr; // compared only
 		const BView* ownerBar = nullptr;
-		BMessenger bar;                  // told when the menu closes; unset for pop-ups
-		bool deliver = true;             // pop-ups: send the chosen item's message
-		BPopUpMenu* adopt = nullptr;     // pop-ups: deleted once the menu has closed
+		BMessenger bar;              // told when the menu closes; unset for pop-ups
+		bool deliver = true;         // pop-ups: send the chosen item's message
+		BPopUpMenu* adopt = nullptr; // pop-ups: deleted once the menu has closed
 		std::shared_ptr<MenuOutcome> outcome;
-		bool buttonHeld = false;         // opened by a press that is still down
-		BMessenger defaultTarget;        // pop-ups: for items without a target
+		bool buttonHeld = false;  // opened by a press that is still down
+		BMessenger defaultTarget; // pop-ups: for items without a target
 	};
 
 	// Opens a window for menu with its top-left corner at where (screen coordinates),
@@ -59,8 +59,7 @@ public:
 
 	// Draws one row of a column menu into view, in frame (view coordinates).
 	static void DrawRow(BView* view, BRect frame, const char* label, const char* shortcut,
-	                    bool separator, bool marked, bool enabled, bool submenu,
-	                    bool highlighted);
+	                    bool separator, bool marked, bool enabled, bool submenu, bool highlighted);
 	// The size of a row (as BRect width and height) for a label and a shortcut label.
 	static void RowSize(const char* label, const char* shortcut, bool separator, float* width,
 	                    float* height);

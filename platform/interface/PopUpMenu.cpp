@@ -6,8 +6,7 @@
 #include "host/DisplayServer.h"
 #include "interface/MenuWindow.h"
 
-BPopUpMenu::BPopUpMenu(const char* name, bool radioMode, bool labelFromMarked,
-                       menu_layout layout)
+BPopUpMenu::BPopUpMenu(const char* name, bool radioMode, bool labelFromMarked, menu_layout layout)
     : BMenu(name, layout), fAutoDestruct(false)
 {
 	SetRadioMode(radioMode);

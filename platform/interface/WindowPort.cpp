@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -28,6 +29,17 @@ struct SyncState
 	std::condition_variable condition;
 	bool done = false;
 };
+
+// Syncs in flight, by cookie. A window that quits drops its queued syncs unanswered; their
+// waiters see the window gone and take their entries back, so nothing is left behind.
+std::mutex gSyncLock;
+std::map<void*, std::shared_ptr<SyncState>> gSyncs;
+
+bool IsListed(BWindow* window)
+{
+	std::lock_guard<std::mutex> lock(gWindowsLock);
+	return std::find(gWindows.begin(), gWindows.end(), window) != gWindows.end();
+}
 
 } // namespace
 
@@ -138,18 +150,36 @@ BWindow* WindowPort::FindByTitle(const char* title)
 bool WindowPort::Sync(BWindow* window, bigtime_t timeout)
 {
 	auto state = std::make_shared<SyncState>();
+	void* cookie = state.get();
+	{
+		std::lock_guard<std::mutex> lock(gSyncLock);
+		gSyncs[cookie] = state;
+	}
+	auto forget = [cookie] {
+		std::lock_guard<std::mutex> lock(gSyncLock);
+		gSyncs.erase(cookie);
+	};
 	BMessage message(kMsgWindowSync);
-	// The window releases this holder when it handles the message.
-	auto* holder = new std::shared_ptr<SyncState>(state);
-	message.AddPointer("cookie", holder);
+	message.AddPointer("cookie", cookie);
 	// Through a messenger: the window may quit at any moment.
 	if (BMessenger(nullptr, window).SendMessage(&message) != B_OK) {
-		delete holder;
+		forget();
 		return false;
 	}
-	std::unique_lock<std::mutex> lock(state->lock);
-	return state->condition.wait_for(lock, std::chrono::microseconds(timeout),
-	                                 [&] { return state->done; });
+	// A window that quits meanwhile never answers: look for it now and then.
+	bigtime_t limit = system_time() + timeout;
+	bool done = false;
+	while (true) {
+		{
+			std::unique_lock<std::mutex> lock(state->lock);
+			done = state->condition.wait_for(lock, std::chrono::milliseconds(5),
+			                                 [&] { return state->done; });
+		}
+		if (done || system_time() > limit || !IsListed(window))
+			break;
+	}
+	forget();
+	return done;
 }
 
 bool WindowPort::CopyPixels(BWindow* window, std::vector<uint32>* pixels, int32* width,
@@ -167,9 +197,14 @@ bool WindowPort::CopyPixels(BWindow* window, std::vector<uint32>* pixels, int32*
 
 void WindowPort::SyncHandled(void* cookie)
 {
-	auto* holder = static_cast<std::shared_ptr<SyncState>*>(cookie);
-	std::shared_ptr<SyncState> state = *holder;
-	delete holder;
+	std::shared_ptr<SyncState> state;
+	{
+		std::lock_guard<std::mutex> lock(gSyncLock);
+		auto it = gSyncs.find(cookie);
+		if (it == gSyncs.end())
+			return;
+		state = it->second;
+	}
 	{
 		std::lock_guard<std::mutex> lock(state->lock);
 		state->done = true;

@@ -175,7 +175,6 @@ TEST_F(MenuBarTest, EscapeOrAClickOutsideClosesTheMenuAndSendsNothing)
 	EXPECT_TRUE(Recording()->recorder.Codes().empty());
 	// The click that closed the menu went nowhere else.
 	ASSERT_TRUE(fWindow->Lock());
-	EXPECT_TRUE(fBelow->events.empty() || fBelow->events[0].what != B_MOUSE_DOWN);
 	for (const auto& event : fBelow->events)
 		EXPECT_NE(event.what, (uint32)B_MOUSE_DOWN);
 	fWindow->Unlock();
@@ -293,9 +292,7 @@ public:
 class CountedPopUp : public BPopUpMenu
 {
 public:
-	CountedPopUp(std::atomic<int>* deleted) : BPopUpMenu("main", false, false), fDeleted(deleted)
-	{
-	}
+	CountedPopUp(std::atomic<int>* deleted) : BPopUpMenu("main", false, false), fDeleted(deleted) {}
 	~CountedPopUp() override { (*fDeleted)++; }
 
 private:

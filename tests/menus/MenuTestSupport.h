@@ -26,9 +26,8 @@ public:
 	bool WaitFor(uint32 what, BMessage* copy = nullptr, bigtime_t timeout = 10000000)
 	{
 		std::unique_lock<std::mutex> guard(fLock);
-		bool found = fChanged.wait_for(guard, std::chrono::microseconds(timeout), [&] {
-			return _Find(what) != nullptr;
-		});
+		bool found = fChanged.wait_for(guard, std::chrono::microseconds(timeout),
+		                               [&] { return _Find(what) != nullptr; });
 		if (found && copy != nullptr)
 			*copy = *_Find(what);
 		return found;
@@ -83,8 +82,7 @@ public:
 };
 
 // Waits until pred() holds, checking every millisecond.
-template <typename Predicate>
-bool WaitUntil(Predicate pred, bigtime_t timeout = 10000000)
+template <typename Predicate> bool WaitUntil(Predicate pred, bigtime_t timeout = 10000000)
 {
 	bigtime_t limit = system_time() + timeout;
 	while (!pred()) {
