@@ -20,6 +20,7 @@
 #include <vector>
 
 class BBitmap;
+class BLayout;
 class BMessage;
 class BWindow;
 
@@ -77,6 +78,8 @@ public:
 	BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags);
 	// A view without a frame, for layouts; it starts at 0, 0 and is sized later.
 	BView(const char* name, uint32 flags);
+	// A view for layouts whose children are placed by layout.
+	BView(const char* name, uint32 flags, BLayout* layout);
 	virtual ~BView();
 
 	// Hooks.
@@ -106,6 +109,11 @@ public:
 	// list, a text view) overrides ScrollTo, keeps the offset itself and is driven by its
 	// BScrollBar through it. The default does nothing.
 	virtual void ScrollTo(BPoint where);
+
+	// The layout that places the children (owned; the previous one is deleted). Children
+	// the view already has join it; children added later join it too.
+	virtual void SetLayout(BLayout* layout);
+	BLayout* GetLayout() const { return fLayout; }
 
 	// The tree.
 	void AddChild(BView* child, BView* before = nullptr);
@@ -228,6 +236,7 @@ public:
 
 private:
 	friend class BWindow;
+	friend class BLayout;
 
 	BView(const BView&) = delete;
 	BView& operator=(const BView&) = delete;
@@ -249,9 +258,14 @@ private:
 	BView* _ViewAt(BPoint windowPoint);
 	void _CollectNavigable(std::vector<BView*>& views);
 	void _ApplyUIColors();
+	// Lays the children out again when a layout places them.
+	void _Relayout();
+	// Tells the parent's layout that this view came or went.
+	void _ParentRelayout();
 
 	BWindow* fWindow;
 	BView* fParent;
+	BLayout* fLayout;
 	std::vector<BView*> fChildren;
 
 	BRect fFrame; // in the parent's coordinates (the window's for a top view)

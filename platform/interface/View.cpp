@@ -1,6 +1,7 @@
 #include <View.h>
 
 #include <Bitmap.h>
+#include <Layout.h>
 #include <Message.h>
 #include <Window.h>
 
@@ -40,10 +41,17 @@ BView::BView(const char* name, uint32 flags) : BHandler(name)
 	_Init(BRect(0, 0, -1, -1), B_FOLLOW_NONE, flags);
 }
 
+BView::BView(const char* name, uint32 flags, BLayout* layout) : BHandler(name)
+{
+	_Init(BRect(0, 0, -1, -1), B_FOLLOW_NONE, flags);
+	SetLayout(layout);
+}
+
 void BView::_Init(BRect frame, uint32 resizingMode, uint32 flags)
 {
 	fWindow = nullptr;
 	fParent = nullptr;
+	fLayout = nullptr;
 	// Frames sit on whole pixels.
 	fFrame =
 	    BRect(roundf(frame.left), roundf(frame.top), roundf(frame.right), roundf(frame.bottom));
@@ -68,6 +76,9 @@ void BView::_Init(BRect frame, uint32 resizingMode, uint32 flags)
 
 BView::~BView()
 {
+	// The layout goes first: it only points at the children, which the tree deletes.
+	delete fLayout;
+	fLayout = nullptr;
 	if (fParent != nullptr)
 		fParent->RemoveChild(this);
 	else if (fWindow != nullptr)
@@ -182,6 +193,8 @@ void BView::Show()
 	fHiddenCount--;
 	if (fHiddenCount == 0 && fWindow != nullptr)
 		Invalidate();
+	if (fHiddenCount == 0)
+		_ParentRelayout();
 }
 
 void BView::Hide()
@@ -199,6 +212,8 @@ void BView::Hide()
 		}
 	}
 	fHiddenCount++;
+	if (fHiddenCount == 1)
+		_ParentRelayout();
 }
 
 void BView::SetFlags(uint32 flags)
@@ -243,6 +258,8 @@ void BView::AddChild(BView* child, BView* before)
 		child->_Attach(fWindow);
 		child->Invalidate();
 	}
+	if (fLayout != nullptr && !fLayout->_HasView(child))
+		fLayout->AddView(child);
 }
 
 bool BView::RemoveChild(BView* child)
@@ -258,6 +275,8 @@ bool BView::RemoveChild(BView* child)
 	}
 	fChildren.erase(std::find(fChildren.begin(), fChildren.end(), child));
 	child->fParent = nullptr;
+	if (fLayout != nullptr)
+		fLayout->RemoveView(child);
 	return true;
 }
 
@@ -324,6 +343,36 @@ void BView::_Attach(BWindow* window)
 	for (BView* child : fChildren)
 		child->_Attach(window);
 	AllAttached();
+	// Children may size themselves to their fonts once attached.
+	_Relayout();
+}
+
+void BView::SetLayout(BLayout* layout)
+{
+	if (layout == fLayout)
+		return;
+	delete fLayout;
+	fLayout = layout;
+	if (fLayout == nullptr)
+		return;
+	fLayout->_SetOwner(this);
+	for (BView* child : fChildren) {
+		if (!fLayout->_HasView(child))
+			fLayout->AddView(child);
+	}
+	_Relayout();
+}
+
+void BView::_Relayout()
+{
+	if (fLayout != nullptr)
+		fLayout->Relayout();
+}
+
+void BView::_ParentRelayout()
+{
+	if (fParent != nullptr)
+		fParent->_Relayout();
 }
 
 void BView::_Detach()
@@ -396,6 +445,7 @@ void BView::ResizeTo(float width, float height)
 	fFrame.bottom = fFrame.top + height;
 	for (BView* child : fChildren)
 		child->_ParentResized(dw, dh);
+	_Relayout();
 	if (fWindow == nullptr)
 		return;
 	if (before.IsValid())

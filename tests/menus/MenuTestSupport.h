@@ -8,6 +8,14 @@
 #include <cctype>
 #include <condition_variable>
 #include <mutex>
+#include <ostream>
+
+// Readable frames in failures.
+inline void PrintTo(const BRect& rect, std::ostream* out)
+{
+	*out << "BRect(" << rect.left << ", " << rect.top << ", " << rect.right << ", " << rect.bottom
+	     << ")";
+}
 
 namespace wf::testing {
 
