@@ -57,7 +57,7 @@ public:
 	// Sends message (or the item's own when null) as described above.
 	virtual status_t Invoke(BMessage* message = nullptr);
 
-	// The shortcut as the menu shows it ("Ctrl+K"), empty without one.
+	// The shortcut as the menu shows it ("Alt+K"), empty without one.
 	std::string ShortcutLabel() const;
 
 protected:

@@ -94,15 +94,15 @@ std::string BMenuItem::ShortcutLabel() const
 {
 	if (fShortcut == 0)
 		return std::string();
-	// The command key is Ctrl on this system's keyboards (see InterfaceDefs.h).
+	// Alt is the command key here, Ctrl the control key, the Windows key the option key.
 	std::string label;
 	if ((fModifiers & B_SHIFT_KEY) != 0)
 		label += "Shift+";
-	if ((fModifiers & B_OPTION_KEY) != 0)
-		label += "Alt+";
 	if ((fModifiers & B_CONTROL_KEY) != 0)
-		label += "Control+";
-	label += "Ctrl+";
+		label += "Ctrl+";
+	if ((fModifiers & B_OPTION_KEY) != 0)
+		label += "Win+";
+	label += "Alt+";
 	label += (char)toupper((unsigned char)fShortcut);
 	return label;
 }
