@@ -161,8 +161,16 @@ bool WindowPort::Sync(BWindow* window, bigtime_t timeout)
 	};
 	BMessage message(kMsgWindowSync);
 	message.AddPointer("cookie", cookie);
-	// Through a messenger: the window may quit at any moment.
-	if (BMessenger(nullptr, window).SendMessage(&message) != B_OK) {
+	// Through a messenger: the window may quit at any moment. It is made while the window
+	// is still listed (it leaves the list in its destructor, under the list's lock), so a
+	// window that went away already is never touched.
+	BMessenger messenger;
+	{
+		std::lock_guard<std::mutex> lock(gWindowsLock);
+		if (std::find(gWindows.begin(), gWindows.end(), window) != gWindows.end())
+			messenger = BMessenger(nullptr, window);
+	}
+	if (messenger.SendMessage(&message) != B_OK) {
 		forget();
 		return false;
 	}
