@@ -246,6 +246,9 @@ void BTextView::SetTextRect(BRect rect)
 	fTextRect = rect;
 	fRightInset = Bounds().right - fTextRect.right;
 	fBottomInset = Bounds().bottom - fTextRect.bottom;
+	// Scrolled for the old rectangle: start over and bring the caret into the new one.
+	fScrollX = fScrollY = 0;
+	_ScrollToCaret();
 	if (Window() != NULL)
 		Invalidate();
 }

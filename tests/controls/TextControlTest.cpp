@@ -356,6 +356,20 @@ TEST_F(TextControlTest, LabelSitsLeftOfTheDividerAndTheFieldRight)
 	EXPECT_EQ(PixelAt(10 + 59, 54), panel);
 }
 
+TEST_F(TextControlTest, TextGivenBeforeTheWindowShowsFromItsStart)
+{
+	MakeWindow(BRect(100, 100, 419, 239));
+	// Built with its text: the field was laid out after the text went in.
+	BTextControl* early =
+	    new BTextControl(BRect(10, 12, 300, 32), "early", NULL, "miles davis", NULL);
+	BTextControl* late = new BTextControl(BRect(10, 44, 300, 64), "late", NULL, "", NULL);
+	fWindow->AddChild(early);
+	fWindow->AddChild(late);
+	Start();
+	Locked([&] { late->SetText("miles davis"); });
+	EXPECT_EQ(Area(BRect(10, 12, 300, 32)), Area(BRect(10, 44, 300, 64)));
+}
+
 TEST_F(TextControlTest, PointerPlacesTheCaretAndSelects)
 {
 	Build();
