@@ -1,10 +1,12 @@
 // BTextControl: a label and a one-line text field, split at the divider. The field is a
 // BTextView child (TextView()) that takes the focus and the keyboard navigation in the
-// control's place; line breaks typed or pasted become spaces. Each change of the text sends
-// the modification message (if one is set); Enter sends the control's message when the text
-// differs from what it was when the field took the focus or was last committed. A disabled
-// control greys out, cannot be edited or focused, and sends nothing.
-// Used on its window's thread, as every view.
+// control's place; line breaks typed or pasted become spaces. Without a divider of its own
+// (SetDivider, or half the width when built with a frame and a label) the label gets its
+// width, and text controls under one parent line their fields up on the widest label. Each change
+// of the text sends the modification message (if one is set); Enter sends the control's message
+// when the text differs from what it was when the field took the focus or was last committed. A
+// disabled control greys out, cannot be edited or focused, and sends nothing. Used on its window's
+// thread, as every view.
 #ifndef _TEXT_CONTROL_H
 #define _TEXT_CONTROL_H
 
@@ -52,6 +54,7 @@ private:
 
 	void _Init(const char* label, const char* initialText, uint32 flags);
 	void _Layout();
+	float _AutomaticDivider() const;
 	BRect _FieldFrame() const;
 	void _Modified();
 	void _Commit();

@@ -5,6 +5,7 @@
 
 #include "interface/ControlLook.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -119,6 +120,21 @@ void BTextControl::AttachedToWindow()
 	_Layout();
 }
 
+float BTextControl::_AutomaticDivider() const
+{
+	if (Label()[0] == '\0')
+		return 0;
+	// Fields stacked in one parent line up: the widest label among them sets the divider.
+	float widest = std::ceil(StringWidth(Label()));
+	BView* parent = Parent();
+	for (int32 i = 0; parent != NULL && i < parent->CountChildren(); i++) {
+		BTextControl* sibling = dynamic_cast<BTextControl*>(parent->ChildAt(i));
+		if (sibling != NULL && !sibling->fDividerSet && sibling->Label()[0] != '\0')
+			widest = std::max(widest, std::ceil(sibling->StringWidth(sibling->Label())));
+	}
+	return widest + 8;
+}
+
 BRect BTextControl::_FieldFrame() const
 {
 	BRect bounds = Bounds();
@@ -127,10 +143,8 @@ BRect BTextControl::_FieldFrame() const
 
 void BTextControl::_Layout()
 {
-	if (!fDividerSet) {
-		std::string label = Label();
-		fDivider = label.empty() ? 0 : std::ceil(StringWidth(label.c_str())) + 8;
-	}
+	if (!fDividerSet)
+		fDivider = _AutomaticDivider();
 	BRect field = _FieldFrame().InsetByCopy(2, 2);
 	if (!field.IsValid())
 		field = BRect(field.left, field.top, field.left, field.top);
@@ -166,6 +180,8 @@ void BTextControl::MouseDown(BPoint where)
 
 void BTextControl::MakeFocus(bool focus)
 {
+	if (focus && !IsEnabled())
+		return;
 	fText->MakeFocus(focus);
 }
 

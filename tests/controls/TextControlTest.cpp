@@ -4,6 +4,7 @@
 
 #include <Button.h>
 #include <Clipboard.h>
+#include <GroupLayout.h>
 #include <TextControl.h>
 #include <TextView.h>
 
@@ -354,6 +355,30 @@ TEST_F(TextControlTest, LabelSitsLeftOfTheDividerAndTheFieldRight)
 	Locked([&] { fEmail->SetDivider(60); });
 	EXPECT_NE(PixelAt(10 + 60, 54), panel);
 	EXPECT_EQ(PixelAt(10 + 59, 54), panel);
+}
+
+TEST_F(TextControlTest, FieldsStackedByALayoutLineUpOnTheWidestLabel)
+{
+	MakeWindow(BRect(100, 100, 518, 328));
+	BView* form = new BView(BRect(0, 0, 418, 228), "form", B_FOLLOW_ALL, B_WILL_DRAW);
+	BGroupLayout* layout = new BGroupLayout(B_VERTICAL, 6);
+	layout->SetInsets(50, 0, 50, 0);
+	form->SetLayout(layout);
+	BTextControl* email = new BTextControl("email", "Email", "", NULL);
+	BTextControl* password = new BTextControl("password", "Password", "", NULL);
+	BTextControl* bare = new BTextControl("bare", NULL, "", NULL);
+	layout->AddView(email);
+	layout->AddView(password);
+	layout->AddView(bare);
+	fWindow->AddChild(form);
+	Start();
+	Locked([&] {
+		EXPECT_EQ(email->Divider(), password->Divider());
+		EXPECT_GT(email->Divider(), email->StringWidth("Password"));
+		EXPECT_EQ(bare->Divider(), 0);
+		// The fields take the rest of the width.
+		EXPECT_GT(email->TextView()->Frame().Width(), 200);
+	});
 }
 
 TEST_F(TextControlTest, TextGivenBeforeTheWindowShowsFromItsStart)
