@@ -422,3 +422,66 @@ TEST_F(TextControlTest, PointerPlacesTheCaretAndSelects)
 
 } // namespace
 } // namespace wf::testing
+
+namespace wf::testing {
+namespace {
+
+class TextViewTest : public ControlTest
+{
+};
+
+TEST_F(TextViewTest, EnterBreaksLinesAndUpAndDownMoveBetweenThem)
+{
+	MakeWindow(BRect(100, 100, 399, 299));
+	BTextView* view =
+	    new BTextView(BRect(10, 10, 289, 189), "notes", BRect(2, 2, 277, 177), B_FOLLOW_ALL);
+	fWindow->AddChild(view);
+	Start();
+	Locked([&] { view->MakeFocus(); });
+	Type(fWindow, "first");
+	KeyPress(fWindow, B_ENTER);
+	Type(fWindow, "second line");
+	auto selection = [&] {
+		int32 start = -1, end = -1;
+		Locked([&] { view->GetSelection(&start, &end); });
+		return std::make_pair(start, end);
+	};
+	Locked([&] {
+		EXPECT_STREQ(view->Text(), "first\nsecond line");
+		EXPECT_EQ(view->CountLines(), 2);
+	});
+	// Up from the end of the long line lands at the end of the short one, Down comes back
+	// to the same column.
+	KeyPress(fWindow, B_UP_ARROW);
+	EXPECT_EQ(selection(), std::make_pair(5, 5));
+	KeyPress(fWindow, B_HOME);
+	KeyPress(fWindow, B_DOWN_ARROW);
+	EXPECT_EQ(selection(), std::make_pair(6, 6));
+	KeyPress(fWindow, B_UP_ARROW, B_SHIFT_KEY);
+	EXPECT_EQ(selection(), std::make_pair(0, 6));
+	// Backspace at a line's start joins the lines.
+	KeyPress(fWindow, B_DOWN_ARROW);
+	KeyPress(fWindow, B_HOME);
+	KeyPress(fWindow, B_BACKSPACE);
+	Locked([&] {
+		EXPECT_STREQ(view->Text(), "firstsecond line");
+		EXPECT_EQ(view->CountLines(), 1);
+	});
+	// The second line is drawn below the first: text pixels in the band of line two only
+	// while there are two lines.
+	Locked([&] { view->SetText("a\nb"); });
+	float lineHeight = view->LineHeight();
+	BRect second(12, 12 + lineHeight, 40, 12 + 2 * lineHeight - 1);
+	auto dark = [&] {
+		int32 n = 0;
+		for (uint32 p : Area(second))
+			n += (p & 0xff) < 0x80;
+		return n;
+	};
+	EXPECT_GT(dark(), 3);
+	Locked([&] { view->SetText("ab"); });
+	EXPECT_EQ(dark(), 0);
+}
+
+} // namespace
+} // namespace wf::testing
