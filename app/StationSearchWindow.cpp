@@ -1,0 +1,274 @@
+#include "StationSearchWindow.h"
+
+#include <Button.h>
+#include <ListView.h>
+#include <Message.h>
+#include <ScrollView.h>
+#include <StringItem.h>
+#include <StringView.h>
+#include <TextControl.h>
+#include <TextView.h>
+#include <View.h>
+
+#include <string>
+#include <thread>
+
+#include "PandoraAPI.h"
+
+namespace {
+
+constexpr const char* kFieldName = "name";
+constexpr const char* kFieldToken = "token";
+constexpr const char* kFieldArtist = "artist";
+constexpr const char* kFieldError = "e";
+constexpr int32 kMaxQueryBytes = 128;
+
+// Posts a worker's one result unless the window is already gone. The messenger fails
+// cleanly for a window deleted between the check and the send.
+void PostResult(const BMessenger& window, const std::shared_ptr<std::atomic<bool>>& alive,
+                BMessage* message)
+{
+	if (alive->load())
+		window.SendMessage(message);
+}
+
+} // namespace
+
+StationSearchWindow::StationSearchWindow(BMessenger target, PandoraAPI* api)
+    : BWindow(BRect(0, 0, 419, 299), "Add Station", B_FLOATING_WINDOW_LOOK,
+              B_FLOATING_APP_WINDOW_FEEL,
+              B_NOT_RESIZABLE | B_AUTO_UPDATE_SIZE_LIMITS | B_CLOSE_ON_ESCAPE),
+      fTarget(target), fApi(api), fAlive(std::make_shared<std::atomic<bool>>(true)),
+      fQuery(nullptr), fSearchButton(nullptr), fAddButton(nullptr), fCancelButton(nullptr),
+      fResultList(nullptr), fStatusLine(nullptr)
+{
+	_BuildLayout();
+	fQuery->MakeFocus(true);
+	SetDefaultButton(fSearchButton);
+	CenterOnScreen();
+}
+
+StationSearchWindow::~StationSearchWindow()
+{
+	fAlive->store(false);
+	// The list does not own its rows; emptying it must not post selection changes.
+	fResultList->SetSelectionMessage(NULL);
+	_EmptyList();
+}
+
+void StationSearchWindow::_BuildLayout()
+{
+	BView* root = new BView(Bounds(), "root", B_FOLLOW_ALL, B_WILL_DRAW);
+	root->SetViewUIColor(B_PANEL_BACKGROUND_COLOR);
+	AddChild(root);
+
+	fQuery = new BTextControl(BRect(10, 12, 300, 32), "q", NULL, "", new BMessage(kMsgSearch),
+	                          B_FOLLOW_LEFT_TOP, B_WILL_DRAW | B_NAVIGABLE);
+	fQuery->SetDivider(0);
+	fQuery->SetModificationMessage(NULL);
+	fQuery->TextView()->SetMaxBytes(kMaxQueryBytes);
+	root->AddChild(fQuery);
+
+	fSearchButton =
+	    new BButton(BRect(308, 10, 408, 34), "search", "Search", new BMessage(kMsgSearch));
+	root->AddChild(fSearchButton);
+
+	BView* separator = new BView(BRect(0, 42, 419, 43), "sep1", B_FOLLOW_LEFT_RIGHT, B_WILL_DRAW);
+	separator->SetViewUIColor(B_SHADOW_COLOR);
+	root->AddChild(separator);
+
+	fResultList = new BListView(BRect(10, 50, 398, 218), "results", B_SINGLE_SELECTION_LIST,
+	                            B_FOLLOW_LEFT_TOP, B_WILL_DRAW | B_NAVIGABLE | B_FRAME_EVENTS);
+	fResultList->SetSelectionMessage(new BMessage(kMsgSelection));
+	BScrollView* scroll =
+	    new BScrollView("rsv", fResultList, B_FOLLOW_LEFT_TOP, 0, false, true, B_FANCY_BORDER);
+	scroll->MoveTo(10, 50);
+	scroll->ResizeTo(399, 169);
+	root->AddChild(scroll);
+
+	fStatusLine =
+	    new BStringView(BRect(10, 228, 409, 244), "status", "Type a name and press Search.");
+	root->AddChild(fStatusLine);
+
+	separator = new BView(BRect(0, 248, 419, 249), "sep2", B_FOLLOW_LEFT_RIGHT, B_WILL_DRAW);
+	separator->SetViewUIColor(B_SHADOW_COLOR);
+	root->AddChild(separator);
+
+	fAddButton = new BButton(BRect(10, 256, 140, 280), "add", "Add Station", new BMessage(kMsgAdd));
+	fAddButton->SetEnabled(false);
+	root->AddChild(fAddButton);
+
+	fCancelButton =
+	    new BButton(BRect(310, 256, 408, 280), "cancel", "Cancel", new BMessage(B_QUIT_REQUESTED));
+	root->AddChild(fCancelButton);
+}
+
+void StationSearchWindow::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+	case kMsgSearch:
+		_Search();
+		break;
+	case kMsgSelection:
+		_UpdateAddButton();
+		break;
+	case kMsgAdd:
+		_Create();
+		break;
+	case kMsgResults:
+		_ShowResults(message);
+		break;
+	case kMsgError:
+		_ShowError(message);
+		break;
+	case kMsgCreated:
+		_Created(message);
+		break;
+	default:
+		BWindow::MessageReceived(message);
+		break;
+	}
+}
+
+bool StationSearchWindow::QuitRequested()
+{
+	return true;
+}
+
+void StationSearchWindow::_Search()
+{
+	std::string text = fQuery->Text();
+	if (text.empty())
+		return;
+
+	fSearchButton->SetEnabled(false);
+	fAddButton->SetEnabled(false);
+	_EmptyList();
+	fResults.clear();
+	fStatusLine->SetText("Searching…");
+
+	BMessenger window(this);
+	std::shared_ptr<std::atomic<bool>> alive = fAlive;
+	PandoraAPI* api = fApi;
+	std::thread([window, alive, api, text] {
+		api->SearchMusic(
+		    text, [&](bool ok, const std::vector<SearchResult>& results, const std::string& error) {
+			    if (!ok) {
+				    BMessage failed(kMsgError);
+				    failed.AddString(kFieldError, error.c_str());
+				    PostResult(window, alive, &failed);
+				    return;
+			    }
+			    BMessage found(kMsgResults);
+			    for (const SearchResult& result : results) {
+				    found.AddString(kFieldName, result.name.c_str());
+				    found.AddString(kFieldToken, result.musicToken.c_str());
+				    found.AddBool(kFieldArtist, result.isArtist);
+			    }
+			    PostResult(window, alive, &found);
+		    });
+	}).detach();
+}
+
+void StationSearchWindow::_ShowResults(BMessage* message)
+{
+	fResults.clear();
+	_EmptyList();
+
+	for (int32 i = 0;; i++) {
+		const char* name;
+		const char* token;
+		bool isArtist;
+		if (message->FindString(kFieldName, i, &name) != B_OK ||
+		    message->FindString(kFieldToken, i, &token) != B_OK ||
+		    message->FindBool(kFieldArtist, i, &isArtist) != B_OK)
+			break;
+		fResults.push_back(SearchResult{name, token, isArtist});
+		std::string row = (isArtist ? "Artist: " : "Song: ") + std::string(name);
+		fResultList->AddItem(new BStringItem(row.c_str()));
+	}
+
+	if (fResults.empty()) {
+		fStatusLine->SetText("No results found.");
+	} else {
+		std::string status =
+		    std::to_string(fResults.size()) + " result(s). Select one and press Add Station.";
+		fStatusLine->SetText(status.c_str());
+	}
+	fSearchButton->SetEnabled(true);
+	_UpdateAddButton();
+}
+
+void StationSearchWindow::_ShowError(BMessage* message)
+{
+	const char* error;
+	if (message->FindString(kFieldError, &error) != B_OK)
+		error = "unknown";
+	std::string status = std::string("Error: ") + error;
+	fStatusLine->SetText(status.c_str());
+	fSearchButton->SetEnabled(true);
+	_UpdateAddButton();
+}
+
+void StationSearchWindow::_Create()
+{
+	int32 selected = fResultList->CurrentSelection();
+	if (selected < 0 || selected >= (int32)fResults.size())
+		return;
+
+	std::string token = fResults[selected].musicToken;
+	std::string name = fResults[selected].name;
+	fAddButton->SetEnabled(false);
+	fSearchButton->SetEnabled(false);
+	fStatusLine->SetText("Creating station…");
+
+	BMessenger window(this);
+	std::shared_ptr<std::atomic<bool>> alive = fAlive;
+	PandoraAPI* api = fApi;
+	// The name travels with the request for symmetry with the search; the service's own
+	// name for the new station is what gets reported.
+	std::thread([window, alive, api, token, name] {
+		api->CreateStation(token,
+		                   [&](bool ok, const PandoraStation& station, const std::string& error) {
+			                   if (!ok) {
+				                   BMessage failed(kMsgError);
+				                   failed.AddString(kFieldError, error.c_str());
+				                   PostResult(window, alive, &failed);
+				                   return;
+			                   }
+			                   BMessage created(kMsgCreated);
+			                   created.AddString(kFieldToken, station.stationToken.c_str());
+			                   created.AddString(kFieldName, station.stationName.c_str());
+			                   PostResult(window, alive, &created);
+		                   });
+	}).detach();
+}
+
+void StationSearchWindow::_Created(BMessage* message)
+{
+	const char* token;
+	const char* name;
+	if (message->FindString(kFieldToken, &token) != B_OK)
+		token = "";
+	if (message->FindString(kFieldName, &name) != B_OK)
+		name = "";
+
+	BMessage announce(kMsgStationCreated);
+	announce.AddString(kFieldToken, token);
+	announce.AddString(kFieldName, name);
+	fTarget.SendMessage(&announce);
+	PostMessage(B_QUIT_REQUESTED);
+}
+
+void StationSearchWindow::_EmptyList()
+{
+	if (fResultList == nullptr)
+		return;
+	for (int32 i = fResultList->CountItems() - 1; i >= 0; i--)
+		delete fResultList->RemoveItem(i);
+}
+
+void StationSearchWindow::_UpdateAddButton()
+{
+	fAddButton->SetEnabled(fResultList->CurrentSelection() >= 0);
+}
