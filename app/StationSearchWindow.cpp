@@ -3,6 +3,7 @@
 #include <Button.h>
 #include <ListView.h>
 #include <Message.h>
+#include <OS.h>
 #include <ScrollView.h>
 #include <StringItem.h>
 #include <StringView.h>
@@ -10,8 +11,8 @@
 #include <TextView.h>
 #include <View.h>
 
+#include <functional>
 #include <string>
-#include <thread>
 
 #include "PandoraAPI.h"
 
@@ -30,6 +31,67 @@ void PostResult(const BMessenger& window, const std::shared_ptr<std::atomic<bool
 {
 	if (alive->load())
 		window.SendMessage(message);
+}
+
+status_t RunJob(void* data)
+{
+	std::function<void()>* job = static_cast<std::function<void()>*>(data);
+	(*job)();
+	delete job;
+	return B_OK;
+}
+
+// Runs job on a detached thread of its own. When no thread can be had, the window hears
+// of a failure without a text.
+void StartWorker(const char* name, std::function<void()> job, const BMessenger& window)
+{
+	auto* data = new std::function<void()>(std::move(job));
+	thread_id thread = spawn_thread(RunJob, name, B_NORMAL_PRIORITY, data);
+	if (thread < 0 || resume_thread(thread) != B_OK) {
+		delete data;
+		window.SendMessage(StationSearchWindow::kMsgError);
+	}
+}
+
+// The search worker: one call, one message back.
+void SearchJob(const BMessenger& window, const std::shared_ptr<std::atomic<bool>>& alive,
+               PandoraAPI* api, const std::string& text)
+{
+	api->SearchMusic(
+	    text, [&](bool ok, const std::vector<SearchResult>& results, const std::string& error) {
+		    if (!ok) {
+			    BMessage failed(StationSearchWindow::kMsgError);
+			    failed.AddString(kFieldError, error.c_str());
+			    PostResult(window, alive, &failed);
+			    return;
+		    }
+		    BMessage found(StationSearchWindow::kMsgResults);
+		    for (const SearchResult& result : results) {
+			    found.AddString(kFieldName, result.name.c_str());
+			    found.AddString(kFieldToken, result.musicToken.c_str());
+			    found.AddBool(kFieldArtist, result.isArtist);
+		    }
+		    PostResult(window, alive, &found);
+	    });
+}
+
+// The creation worker: one call, one message back.
+void CreateJob(const BMessenger& window, const std::shared_ptr<std::atomic<bool>>& alive,
+               PandoraAPI* api, const std::string& musicToken)
+{
+	api->CreateStation(musicToken,
+	                   [&](bool ok, const PandoraStation& station, const std::string& error) {
+		                   if (!ok) {
+			                   BMessage failed(StationSearchWindow::kMsgError);
+			                   failed.AddString(kFieldError, error.c_str());
+			                   PostResult(window, alive, &failed);
+			                   return;
+		                   }
+		                   BMessage created(StationSearchWindow::kMsgCreated);
+		                   created.AddString(kFieldToken, station.stationToken.c_str());
+		                   created.AddString(kFieldName, station.stationName.c_str());
+		                   PostResult(window, alive, &created);
+	                   });
 }
 
 } // namespace
@@ -51,8 +113,7 @@ StationSearchWindow::StationSearchWindow(BMessenger target, PandoraAPI* api)
 StationSearchWindow::~StationSearchWindow()
 {
 	fAlive->store(false);
-	// The list does not own its rows; emptying it must not post selection changes.
-	fResultList->SetSelectionMessage(NULL);
+	// The list does not own its rows.
 	_EmptyList();
 }
 
@@ -150,24 +211,9 @@ void StationSearchWindow::_Search()
 	BMessenger window(this);
 	std::shared_ptr<std::atomic<bool>> alive = fAlive;
 	PandoraAPI* api = fApi;
-	std::thread([window, alive, api, text] {
-		api->SearchMusic(
-		    text, [&](bool ok, const std::vector<SearchResult>& results, const std::string& error) {
-			    if (!ok) {
-				    BMessage failed(kMsgError);
-				    failed.AddString(kFieldError, error.c_str());
-				    PostResult(window, alive, &failed);
-				    return;
-			    }
-			    BMessage found(kMsgResults);
-			    for (const SearchResult& result : results) {
-				    found.AddString(kFieldName, result.name.c_str());
-				    found.AddString(kFieldToken, result.musicToken.c_str());
-				    found.AddBool(kFieldArtist, result.isArtist);
-			    }
-			    PostResult(window, alive, &found);
-		    });
-	}).detach();
+	StartWorker(
+	    "search worker", [window, alive, api, text] { SearchJob(window, alive, api, text); },
+	    window);
 }
 
 void StationSearchWindow::_ShowResults(BMessage* message)
@@ -217,7 +263,6 @@ void StationSearchWindow::_Create()
 		return;
 
 	std::string token = fResults[selected].musicToken;
-	std::string name = fResults[selected].name;
 	fAddButton->SetEnabled(false);
 	fSearchButton->SetEnabled(false);
 	fStatusLine->SetText("Creating station…");
@@ -225,23 +270,10 @@ void StationSearchWindow::_Create()
 	BMessenger window(this);
 	std::shared_ptr<std::atomic<bool>> alive = fAlive;
 	PandoraAPI* api = fApi;
-	// The name travels with the request for symmetry with the search; the service's own
-	// name for the new station is what gets reported.
-	std::thread([window, alive, api, token, name] {
-		api->CreateStation(token,
-		                   [&](bool ok, const PandoraStation& station, const std::string& error) {
-			                   if (!ok) {
-				                   BMessage failed(kMsgError);
-				                   failed.AddString(kFieldError, error.c_str());
-				                   PostResult(window, alive, &failed);
-				                   return;
-			                   }
-			                   BMessage created(kMsgCreated);
-			                   created.AddString(kFieldToken, station.stationToken.c_str());
-			                   created.AddString(kFieldName, station.stationName.c_str());
-			                   PostResult(window, alive, &created);
-		                   });
-	}).detach();
+	// The service's own name for the new station is the one reported, not the hit's.
+	StartWorker(
+	    "station creator", [window, alive, api, token] { CreateJob(window, alive, api, token); },
+	    window);
 }
 
 void StationSearchWindow::_Created(BMessage* message)
@@ -262,10 +294,12 @@ void StationSearchWindow::_Created(BMessage* message)
 
 void StationSearchWindow::_EmptyList()
 {
-	if (fResultList == nullptr)
-		return;
-	for (int32 i = fResultList->CountItems() - 1; i >= 0; i--)
-		delete fResultList->RemoveItem(i);
+	std::vector<BListItem*> rows;
+	for (int32 i = 0; i < fResultList->CountItems(); i++)
+		rows.push_back(fResultList->ItemAt(i));
+	fResultList->MakeEmpty();
+	for (BListItem* row : rows)
+		delete row;
 }
 
 void StationSearchWindow::_UpdateAddButton()

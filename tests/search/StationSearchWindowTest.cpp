@@ -21,6 +21,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <dirent.h>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
@@ -36,7 +38,6 @@ const char* const kTitle = "Add Station";
 const BPoint kSearchButton(358, 22);
 const BPoint kAddButton(75, 268);
 const BPoint kCancelButton(359, 268);
-const BPoint kFirstRow(100, 57);
 
 // Stands in for the main window: keeps every message it is sent.
 class MainWindowStandIn : public BLooper
@@ -69,6 +70,35 @@ private:
 	std::condition_variable fChanged;
 	std::vector<BMessage> fMessages;
 };
+
+// The window's workers still running, by the names they run under.
+int32 CountWorkers()
+{
+	int32 count = 0;
+	DIR* tasks = opendir("/proc/self/task");
+	if (tasks == nullptr)
+		return -1;
+	while (dirent* entry = readdir(tasks)) {
+		std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+		std::string name;
+		std::getline(comm, name);
+		if (name == "search worker" || name == "station creator")
+			count++;
+	}
+	closedir(tasks);
+	return count;
+}
+
+bool WaitForWorkersToEnd()
+{
+	auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+	while (CountWorkers() != 0) {
+		if (std::chrono::steady_clock::now() > limit)
+			return false;
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	}
+	return true;
+}
 
 // What the window shows, read under its lock.
 struct Shown
@@ -143,6 +173,7 @@ protected:
 		if (fWindow != nullptr) {
 			EXPECT_TRUE(WaitUntilGone(fWindow));
 		}
+		EXPECT_TRUE(WaitForWorkersToEnd());
 		if (fMain->Lock())
 			fMain->Quit();
 	}
@@ -398,8 +429,13 @@ TEST_F(StationSearchWindowTest, SelectionEnablesAddStation)
 	EXPECT_FALSE(Read().addEnabled);
 
 	// A double click on a row selects it and creates nothing.
-	Press(kFirstRow);
-	Press(kFirstRow);
+	ASSERT_TRUE(fWindow->Lock());
+	BListView* list = View<BListView>("results");
+	BRect row = list->ItemFrame(0);
+	BPoint firstRow = WindowPointOf(list, BPoint(row.left + 20, (row.top + row.bottom) / 2));
+	fWindow->Unlock();
+	Press(firstRow);
+	Press(firstRow);
 	Shown shown = Read();
 	EXPECT_EQ(shown.selection, 0);
 	EXPECT_TRUE(shown.addEnabled);
@@ -468,6 +504,8 @@ TEST_F(StationSearchWindowTest, ClosingWithARequestInFlight)
 		Close close;
 		bool duringCreation;
 	};
+	// Stalled replies give up soon, so the workers come back while the test watches.
+	NetConnection::SetDefaultTimeouts(5000, 500);
 	const Case cases[] = {
 	    {"cancel during a search", Close::Cancel, false},
 	    {"escape during a search", Close::Escape, false},
@@ -510,6 +548,8 @@ TEST_F(StationSearchWindowTest, ClosingWithARequestInFlight)
 		}
 		ASSERT_TRUE(WaitUntilGone(fWindow));
 	}
+	EXPECT_TRUE(WaitForWorkersToEnd());
+	NetConnection::SetDefaultTimeouts(5000, 20000);
 
 	// The service still answers; a new window gets its own results.
 	Open();
