@@ -41,11 +41,16 @@ status_t RunJob(void* data)
 	return B_OK;
 }
 
-// Runs job on a detached thread of its own. When no thread can be had, the window hears
-// of a failure without a text.
-void StartWorker(const char* name, std::function<void()> job, const BMessenger& window)
+// Runs job on a detached thread of its own, through runCall when there is one. When no
+// thread can be had, the window hears of a failure without a text.
+void StartWorker(const char* name, const StationSearchWindow::CallRunner& runCall,
+                 std::function<void()> job, const BMessenger& window)
 {
-	auto* data = new std::function<void()>(std::move(job));
+	auto* data = new std::function<void()>();
+	if (runCall)
+		*data = [runCall, job = std::move(job)] { runCall(job); };
+	else
+		*data = std::move(job);
 	thread_id thread = spawn_thread(RunJob, name, B_NORMAL_PRIORITY, data);
 	if (thread < 0 || resume_thread(thread) != B_OK) {
 		delete data;
@@ -96,13 +101,13 @@ void CreateJob(const BMessenger& window, const std::shared_ptr<std::atomic<bool>
 
 } // namespace
 
-StationSearchWindow::StationSearchWindow(BMessenger target, PandoraAPI* api)
+StationSearchWindow::StationSearchWindow(BMessenger target, PandoraAPI* api, CallRunner runCall)
     : BWindow(BRect(0, 0, 419, 299), "Add Station", B_FLOATING_WINDOW_LOOK,
               B_FLOATING_APP_WINDOW_FEEL,
               B_NOT_RESIZABLE | B_AUTO_UPDATE_SIZE_LIMITS | B_CLOSE_ON_ESCAPE),
-      fTarget(target), fApi(api), fAlive(std::make_shared<std::atomic<bool>>(true)),
-      fQuery(nullptr), fSearchButton(nullptr), fAddButton(nullptr), fCancelButton(nullptr),
-      fResultList(nullptr), fStatusLine(nullptr)
+      fTarget(target), fApi(api), fRunCall(std::move(runCall)),
+      fAlive(std::make_shared<std::atomic<bool>>(true)), fQuery(nullptr), fSearchButton(nullptr),
+      fAddButton(nullptr), fCancelButton(nullptr), fResultList(nullptr), fStatusLine(nullptr)
 {
 	_BuildLayout();
 	fQuery->MakeFocus(true);
@@ -212,8 +217,8 @@ void StationSearchWindow::_Search()
 	std::shared_ptr<std::atomic<bool>> alive = fAlive;
 	PandoraAPI* api = fApi;
 	StartWorker(
-	    "search worker", [window, alive, api, text] { SearchJob(window, alive, api, text); },
-	    window);
+	    "search worker", fRunCall,
+	    [window, alive, api, text] { SearchJob(window, alive, api, text); }, window);
 }
 
 void StationSearchWindow::_ShowResults(BMessage* message)
@@ -272,8 +277,8 @@ void StationSearchWindow::_Create()
 	PandoraAPI* api = fApi;
 	// The service's own name for the new station is the one reported, not the hit's.
 	StartWorker(
-	    "station creator", [window, alive, api, token] { CreateJob(window, alive, api, token); },
-	    window);
+	    "station creator", fRunCall,
+	    [window, alive, api, token] { CreateJob(window, alive, api, token); }, window);
 }
 
 void StationSearchWindow::_Created(BMessage* message)

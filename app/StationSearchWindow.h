@@ -5,9 +5,13 @@
 // closes.
 //
 // Ownership: the window owns itself (closing deletes it) and its views; the PandoraAPI is
-// the main window's, only borrowed, and must outlive every worker this window starts.
+// the main window's, only borrowed. Each service call is made through the call runner
+// given at construction, which the main window uses to keep its client alive for calls
+// that outlive it and to keep them apart from sign-in and sign-out; without a runner the
+// call is made directly and the PandoraAPI must outlive every worker.
 // Threads: all interface state lives on the window's thread. Each search and each creation
-// runs on a detached worker that only calls the service and posts one message back. A
+// runs on a detached worker ("search worker", "station creator") that only calls the
+// service and posts one message back. A
 // worker reaches the window only through a BMessenger and a liveness flag shared with it;
 // the window clears the flag when it goes, so a result that arrives later is dropped and
 // touches nothing.
@@ -17,6 +21,7 @@
 #include <Window.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,7 +48,10 @@ public:
 		kMsgStationCreated = 'StCr', // to the main window: "token", "name"
 	};
 
-	StationSearchWindow(BMessenger target, PandoraAPI* api);
+	// Runs call (a blocking service call) on the worker's thread and returns when it is done.
+	using CallRunner = std::function<void(const std::function<void()>& call)>;
+
+	StationSearchWindow(BMessenger target, PandoraAPI* api, CallRunner runCall = {});
 	~StationSearchWindow() override;
 
 	void MessageReceived(BMessage* message) override;
@@ -61,6 +69,7 @@ private:
 
 	BMessenger fTarget;
 	PandoraAPI* fApi;
+	CallRunner fRunCall;
 	// Shared with the workers; cleared by the destructor.
 	std::shared_ptr<std::atomic<bool>> fAlive;
 

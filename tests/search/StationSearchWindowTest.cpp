@@ -24,6 +24,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -178,9 +179,9 @@ protected:
 			fMain->Quit();
 	}
 
-	void Open(PandoraAPI* api = sApi)
+	void Open(PandoraAPI* api = sApi, StationSearchWindow::CallRunner runCall = {})
 	{
-		fWindow = new StationSearchWindow(BMessenger(fMain), api);
+		fWindow = new StationSearchWindow(BMessenger(fMain), api, std::move(runCall));
 		fWindowMessenger = BMessenger(fWindow);
 		fWindow->Show();
 		ASSERT_TRUE(WaitUntilIdle(fWindow));
@@ -487,6 +488,34 @@ TEST_F(StationSearchWindowTest, FailedCreationKeepsTheResults)
 	EXPECT_TRUE(shown.addEnabled);
 	EXPECT_EQ(FindWindow(kTitle), fWindow);
 	EXPECT_TRUE(fMain->Messages().empty());
+}
+
+// The main window keeps sign-in and sign-out apart from other calls through the runner:
+// while it holds its gate for writing, no call goes out.
+TEST_F(StationSearchWindowTest, CallsWaitForTheRunner)
+{
+	auto gate = std::make_shared<std::shared_mutex>();
+	Open(sApi, [gate](const std::function<void()>& call) {
+		std::shared_lock<std::shared_mutex> shared(*gate);
+		call();
+	});
+	gate->lock();
+	Type(fWindow, "night");
+	PressKey(B_ENTER);
+	EXPECT_EQ(Read().status, "Searching…");
+	EXPECT_TRUE(Requests("music.search").empty());
+	gate->unlock();
+	EXPECT_EQ(WaitForStatusOtherThan("Searching…").rows.size(), 2u);
+
+	Select(0);
+	gate->lock();
+	Press(kAddButton);
+	EXPECT_EQ(Read().status, "Creating station…");
+	EXPECT_TRUE(Requests("station.createStation").empty());
+	gate->unlock();
+	ASSERT_TRUE(WaitUntilGone(fWindow));
+	ASSERT_TRUE(fMain->WaitForCount(1));
+	EXPECT_EQ(Requests("station.createStation").size(), 1u);
 }
 
 // The worker's answer comes after its window is gone and must be dropped.
