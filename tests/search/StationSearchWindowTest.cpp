@@ -257,6 +257,13 @@ protected:
 		return WaitForStatusOtherThan("Searching…");
 	}
 
+	Shown SearchByButton(const char* text)
+	{
+		Type(fWindow, text);
+		Press(kSearchButton);
+		return WaitForStatusOtherThan("Searching…");
+	}
+
 	void Select(int32 row)
 	{
 		ASSERT_TRUE(fWindow->Lock());
@@ -366,24 +373,30 @@ TEST_F(StationSearchWindowTest, SearchListsArtistsThenSongs)
 		const char* text;
 		std::vector<std::string> rows;
 		const char* status;
+		bool byButton; // else Enter in the field
 	};
 	const Case cases[] = {
 	    {"night",
 	     {"Artist: The Night Owls", "Song: Midnight Switchback \xe2\x80\x94 The Night Owls"},
-	     "2 result(s). Select one and press Add Station."},
-	    {"LOWLAND", {"Artist: Lowland Brass"}, "1 result(s). Select one and press Add Station."},
-	    {"no such music", {}, "No results found."},
+	     "2 result(s). Select one and press Add Station.",
+	     false},
+	    {"LOWLAND",
+	     {"Artist: Lowland Brass"},
+	     "1 result(s). Select one and press Add Station.",
+	     true},
+	    {"no such music", {}, "No results found.", false},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.text);
 		sService->ClearRequests();
 		Open();
-		Shown shown = Search(c.text);
+		Shown shown = c.byButton ? SearchByButton(c.text) : Search(c.text);
 		EXPECT_EQ(shown.status, c.status);
 		EXPECT_EQ(shown.rows, c.rows);
 		EXPECT_TRUE(shown.searchEnabled);
 		EXPECT_FALSE(shown.addEnabled);
-		// Enter goes to the default button only: one request.
+		// Enter goes to the default button only, and a click commits nothing else: one
+		// request either way.
 		std::vector<devservice::LoggedRequest> searches = Requests("music.search");
 		ASSERT_EQ(searches.size(), 1u);
 		EXPECT_NE(searches[0].body.find(std::string("\"searchText\":\"") + c.text + "\""),
@@ -391,6 +404,24 @@ TEST_F(StationSearchWindowTest, SearchListsArtistsThenSongs)
 		    << searches[0].body;
 		RequestClose(fWindow);
 		ASSERT_TRUE(WaitUntilGone(fWindow));
+	}
+}
+
+TEST_F(StationSearchWindowTest, TabVisitsTheFieldButtonsAndList)
+{
+	Open();
+	ASSERT_EQ(Search("night").rows.size(), 2u);
+	Select(0);
+	// From the field on: Search, the list, Add Station, Cancel, and round to the field.
+	const char* const order[] = {"search", "results", "add", "cancel", "q"};
+	for (const char* name : order) {
+		SCOPED_TRACE(name);
+		PressKey(B_TAB);
+		ASSERT_TRUE(fWindow->Lock());
+		BView* focus = fWindow->CurrentFocus();
+		BView* expected = fWindow->FindView(name);
+		EXPECT_TRUE(focus != nullptr && (focus == expected || focus->Parent() == expected));
+		fWindow->Unlock();
 	}
 }
 
