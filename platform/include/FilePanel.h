@@ -43,6 +43,7 @@ enum
 class BFilePanel
 {
 public:
+	// target and message are copied; the caller keeps them.
 	BFilePanel(file_panel_mode mode = B_OPEN_PANEL, BMessenger* target = nullptr,
 	           const entry_ref* directory = nullptr, uint32 nodeFlavors = 0,
 	           bool allowMultipleSelection = true, BMessage* message = nullptr,

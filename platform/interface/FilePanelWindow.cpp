@@ -73,6 +73,22 @@ FilePanelWindow::FilePanelWindow(const std::string& folder, BMessenger target, B
 	fList->MakeFocus(true);
 }
 
+FilePanelWindow::~FilePanelWindow()
+{
+	_ClearList();
+}
+
+void FilePanelWindow::_ClearList()
+{
+	// The list does not own its items, and still looks at them while it lets them go.
+	std::vector<BListItem*> items;
+	for (int32 i = 0; i < fList->CountItems(); i++)
+		items.push_back(fList->ItemAt(i));
+	fList->MakeEmpty();
+	for (BListItem* item : items)
+		delete item;
+}
+
 void FilePanelWindow::DispatchMessage(BMessage* message, BHandler* handler)
 {
 	// A quit request through the queue is the window's close button: it only hides the
@@ -131,7 +147,7 @@ void FilePanelWindow::_List()
 			return a.folder;
 		return a.name < b.name;
 	});
-	fList->MakeEmpty();
+	_ClearList();
 	for (const Entry& entry : fEntries)
 		fList->AddItem(new BStringItem((entry.name + (entry.folder ? "/" : "")).c_str()));
 	fPath->SetText(fFolder.c_str());

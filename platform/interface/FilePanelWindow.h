@@ -22,6 +22,7 @@ class FilePanelWindow : public BWindow
 public:
 	FilePanelWindow(const std::string& folder, BMessenger target, BMessage message,
 	                bool hideWhenDone);
+	~FilePanelWindow() override;
 
 	void MessageReceived(BMessage* message) override;
 	void DispatchMessage(BMessage* message, BHandler* handler) override;
@@ -43,6 +44,7 @@ private:
 	};
 
 	void _List();
+	void _ClearList();
 	void _Open(int32 index);
 	void _Cancel();
 

@@ -49,8 +49,9 @@ protected:
 		BMessenger target(fTarget);
 		entry_ref start;
 		start.set_path(fRoot.c_str());
-		fPanel = new BFilePanel(B_OPEN_PANEL, &target, &start, B_FILE_NODE, false,
-		                        new BMessage('Skin'), nullptr, false, true);
+		BMessage message('Skin');
+		fPanel = new BFilePanel(B_OPEN_PANEL, &target, &start, B_FILE_NODE, false, &message,
+		                        nullptr, false, true);
 		fPanel->Show();
 		fWindow = fPanel->Window();
 		ASSERT_TRUE(WaitUntilIdle(fWindow));
@@ -97,11 +98,15 @@ protected:
 		return point;
 	}
 
+	// A button posts its message to the window: let the window handle that too.
+	bool Press(const char* name) { return ClickView(fWindow, name) && WaitUntilIdle(fWindow); }
+
 	void DoubleClick(BPoint where)
 	{
 		bigtime_t now = system_time();
 		Click(fWindow, where, B_PRIMARY_MOUSE_BUTTON, now);
 		Click(fWindow, where, B_PRIMARY_MOUSE_BUTTON, now + 1000);
+		WaitUntilIdle(fWindow);
 	}
 
 	std::filesystem::path fRoot;
@@ -119,12 +124,12 @@ TEST_F(FilePanelTest, ListsEveryEntryFoldersFirstAndGoesIntoFoldersAndUp)
 	EXPECT_EQ(Rows(), std::vector<std::string>{"track.wsz"});
 	EXPECT_EQ(ShownPath(), (fRoot / "music").string());
 
-	ASSERT_TRUE(ClickView(fWindow, "up"));
+	ASSERT_TRUE(Press("up"));
 	EXPECT_EQ(Rows().size(), 4u);
 	EXPECT_EQ(ShownPath(), fRoot.string());
 	// Open on a folder goes into it: the panel chooses files only.
 	Click(fWindow, Row(1));
-	ASSERT_TRUE(ClickView(fWindow, "open"));
+	ASSERT_TRUE(Press("open"));
 	EXPECT_TRUE(Rows().empty());
 	EXPECT_EQ(ShownPath(), (fRoot / "zeta").string());
 	WaitUntilIdle(fWindow);
@@ -138,7 +143,7 @@ TEST_F(FilePanelTest, ChoosingAFileSendsItsRefAndHidesThePanel)
 		const char* name;
 		std::function<void()> choose;
 	} cases[] = {
-	    {"Open", [this] { ASSERT_TRUE(ClickView(fWindow, "open")); }},
+	    {"Open", [this] { ASSERT_TRUE(Press("open")); }},
 	    {"double click", [this] { DoubleClick(Row(0)); }},
 	    {"Enter", [this] { KeyPress(fWindow, B_ENTER); }},
 	};
@@ -165,7 +170,7 @@ TEST_F(FilePanelTest, ChoosingAFileSendsItsRefAndHidesThePanel)
 
 TEST_F(FilePanelTest, CancelAndTheCloseButtonHideThePanelAndSayCancel)
 {
-	ASSERT_TRUE(ClickView(fWindow, "cancel"));
+	ASSERT_TRUE(Press("cancel"));
 	BMessage cancel;
 	ASSERT_TRUE(fTarget->recorder.WaitFor(B_CANCEL, &cancel));
 	EXPECT_EQ(cancel.GetInt32("old_what", 0), (int32)'Skin');
