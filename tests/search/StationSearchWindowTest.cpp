@@ -364,6 +364,13 @@ TEST_F(StationSearchWindowTest, QueryTakesAtMost128Bytes)
 	ASSERT_TRUE(fWindow->Lock());
 	EXPECT_EQ(std::string(View<BTextControl>("q")->Text()), std::string(128, 'a'));
 	fWindow->Unlock();
+
+	PressKey(B_ENTER);
+	EXPECT_EQ(WaitForStatusOtherThan("Searching…").status, "No results found.");
+	std::vector<devservice::LoggedRequest> searches = Requests("music.search");
+	ASSERT_EQ(searches.size(), 1u);
+	EXPECT_NE(searches[0].body.find("\"searchText\":\"" + std::string(128, 'a') + "\""),
+	          std::string::npos);
 }
 
 TEST_F(StationSearchWindowTest, SearchListsArtistsThenSongs)
@@ -434,6 +441,58 @@ TEST_F(StationSearchWindowTest, EmptyQueryIsIgnored)
 	EXPECT_EQ(shown.status, "Type a name and press Search.");
 	EXPECT_TRUE(shown.searchEnabled);
 	EXPECT_TRUE(Requests("music.search").empty());
+}
+
+// Replies as the workers post them, read field by field.
+TEST_F(StationSearchWindowTest, RepliesAreReadFieldByField)
+{
+	struct Case
+	{
+		const char* name;
+		BMessage reply;
+		std::vector<std::string> rows;
+		const char* status;
+	};
+	BMessage incomplete(StationSearchWindow::kMsgResults);
+	for (const char* name : {"One", "Two", "Three"}) {
+		incomplete.AddString("name", name);
+		incomplete.AddString("token", (std::string("T") + name).c_str());
+	}
+	incomplete.AddBool("artist", true);
+	incomplete.AddBool("artist", false);
+	Case cases[] = {
+	    {"a hit without its flag ends the list",
+	     incomplete,
+	     {"Artist: One", "Song: Two"},
+	     "2 result(s). Select one and press Add Station."},
+	    {"an error without its text",
+	     BMessage(StationSearchWindow::kMsgError),
+	     {},
+	     "Error: unknown"},
+	};
+	for (Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		Open();
+		fWindow->PostMessage(&c.reply);
+		WaitUntilIdle(fWindow);
+		Shown shown = Read();
+		EXPECT_EQ(shown.rows, c.rows);
+		EXPECT_EQ(shown.status, c.status);
+		EXPECT_TRUE(shown.searchEnabled);
+		EXPECT_FALSE(shown.addEnabled);
+		RequestClose(fWindow);
+		ASSERT_TRUE(WaitUntilGone(fWindow));
+	}
+}
+
+TEST_F(StationSearchWindowTest, AddWithoutASelectionIsIgnored)
+{
+	Open();
+	ASSERT_EQ(Search("night").rows.size(), 2u);
+	fWindow->PostMessage(StationSearchWindow::kMsgAdd);
+	WaitUntilIdle(fWindow);
+	EXPECT_EQ(Read().status, "2 result(s). Select one and press Add Station.");
+	EXPECT_TRUE(Requests("station.createStation").empty());
 }
 
 TEST_F(StationSearchWindowTest, FailedSearchShowsTheError)
