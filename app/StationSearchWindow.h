@@ -11,10 +11,9 @@
 // call is made directly and the PandoraAPI must outlive every worker.
 // Threads: all interface state lives on the window's thread. Each search and each creation
 // runs on a detached worker ("search worker", "station creator") that only calls the
-// service and posts one message back. A
-// worker reaches the window only through a BMessenger and a liveness flag shared with it;
-// the window clears the flag when it goes, so a result that arrives later is dropped and
-// touches nothing.
+// service and posts one message back. A worker reaches the window only through a
+// BMessenger and a liveness flag shared with it; the window clears the flag when it goes,
+// so a result that arrives later is dropped and touches nothing.
 // Failures: service and network errors are shown on the status line after "Error: ".
 
 #include <Messenger.h>
