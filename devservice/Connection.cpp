@@ -50,6 +50,20 @@ bool Connection::_Wait(short events)
 	return false;
 }
 
+bool Connection::_WaitForTls(int result)
+{
+	// TLS may need to read while writing and write while reading (renegotiation, the
+	// handshake), so the wait follows what OpenSSL asks for, not the call that failed.
+	switch (SSL_get_error(fSsl, result)) {
+	case SSL_ERROR_WANT_READ:
+		return _Wait(POLLIN);
+	case SSL_ERROR_WANT_WRITE:
+		return _Wait(POLLOUT);
+	default:
+		return false;
+	}
+}
+
 bool Connection::Handshake()
 {
 	if (fSsl == nullptr)
@@ -58,16 +72,8 @@ bool Connection::Handshake()
 		const int result = SSL_accept(fSsl);
 		if (result == 1)
 			return true;
-		const int error = SSL_get_error(fSsl, result);
-		if (error == SSL_ERROR_WANT_READ) {
-			if (!_Wait(POLLIN))
-				return false;
-		} else if (error == SSL_ERROR_WANT_WRITE) {
-			if (!_Wait(POLLOUT))
-				return false;
-		} else {
+		if (!_WaitForTls(result))
 			return false;
-		}
 	}
 }
 
@@ -82,16 +88,8 @@ bool Connection::ReadSome(std::string& data)
 				data.append(buffer, count);
 				return true;
 			}
-			const int error = SSL_get_error(fSsl, result);
-			if (error == SSL_ERROR_WANT_READ) {
-				if (!_Wait(POLLIN))
-					return false;
-			} else if (error == SSL_ERROR_WANT_WRITE) {
-				if (!_Wait(POLLOUT))
-					return false;
-			} else {
+			if (!_WaitForTls(result))
 				return false;
-			}
 		} else {
 			const ssize_t count = recv(fFd, buffer, sizeof(buffer), 0);
 			if (count > 0) {
@@ -121,16 +119,8 @@ bool Connection::WriteAll(const char* data, size_t size)
 				done += count;
 				continue;
 			}
-			const int error = SSL_get_error(fSsl, result);
-			if (error == SSL_ERROR_WANT_WRITE) {
-				if (!_Wait(POLLOUT))
-					return false;
-			} else if (error == SSL_ERROR_WANT_READ) {
-				if (!_Wait(POLLIN))
-					return false;
-			} else {
+			if (!_WaitForTls(result))
 				return false;
-			}
 		} else {
 			const ssize_t count = send(fFd, data + done, size - done, MSG_NOSIGNAL);
 			if (count > 0) {

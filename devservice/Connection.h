@@ -36,6 +36,9 @@ public:
 
 private:
 	bool _Wait(short events);
+	// After an SSL call returned `result`: waits for what TLS wants and returns true to
+	// retry, or false when the call failed for good (or the wait ended).
+	bool _WaitForTls(int result);
 
 	int fFd;
 	SSL* fSsl = nullptr;
