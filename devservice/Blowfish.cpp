@@ -1,9 +1,10 @@
 #include "Blowfish.h"
 
-#include <cstring>
-#include <utility>
+// The low-level Blowfish API is deprecated in OpenSSL 3 but present, and needs no provider.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/blowfish.h>
 
-#include "BlowfishTables.h"
+#include <utility>
 
 namespace devservice {
 
@@ -20,80 +21,32 @@ int HexValue(char c)
 	return -1;
 }
 
-uint32_t ReadBig(const unsigned char* p)
-{
-	return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
-void WriteBig(uint32_t v, unsigned char* p)
-{
-	p[0] = v >> 24;
-	p[1] = v >> 16;
-	p[2] = v >> 8;
-	p[3] = v;
-}
-
 } // namespace
 
-Blowfish::Blowfish(const std::string& key)
+Blowfish::Blowfish(const std::string& key) : fKey(std::make_unique<BF_KEY>())
 {
-	memcpy(fP, kBlowfishInitialP, sizeof(fP));
-	memcpy(fS, kBlowfishInitialS, sizeof(fS));
+	// The key schedule needs at least one byte; OpenSSL reads past an empty key.
 	const std::string k = key.empty() ? std::string(1, '\0') : key;
-	const size_t n = k.size();
-	for (size_t i = 0; i < 18; i++) {
-		uint32_t word = 0;
-		for (size_t j = 0; j < 4; j++)
-			word = (word << 8) | (unsigned char)k[(4 * i + j) % n];
-		fP[i] ^= word;
-	}
-	uint32_t left = 0, right = 0;
-	for (size_t i = 0; i < 18; i += 2) {
-		EncryptBlock(left, right);
-		fP[i] = left;
-		fP[i + 1] = right;
-	}
-	for (size_t i = 0; i < 1024; i += 2) {
-		EncryptBlock(left, right);
-		fS[i] = left;
-		fS[i + 1] = right;
-	}
+	BF_set_key(fKey.get(), static_cast<int>(k.size()),
+	           reinterpret_cast<const unsigned char*>(k.data()));
 }
 
-uint32_t Blowfish::_F(uint32_t x) const
-{
-	return ((fS[x >> 24] + fS[256 + ((x >> 16) & 0xff)]) ^ fS[512 + ((x >> 8) & 0xff)]) +
-	       fS[768 + (x & 0xff)];
-}
+Blowfish::~Blowfish() = default;
 
 void Blowfish::EncryptBlock(uint32_t& left, uint32_t& right) const
 {
-	uint32_t l = left, r = right;
-	for (int i = 0; i < 16; i++) {
-		l ^= fP[i];
-		r ^= _F(l);
-		std::swap(l, r);
-	}
-	std::swap(l, r);
-	r ^= fP[16];
-	l ^= fP[17];
-	left = l;
-	right = r;
+	BF_LONG words[2] = {left, right};
+	BF_encrypt(words, fKey.get());
+	left = words[0];
+	right = words[1];
 }
 
 void Blowfish::DecryptBlock(uint32_t& left, uint32_t& right) const
 {
-	uint32_t l = left, r = right;
-	for (int i = 17; i > 1; i--) {
-		l ^= fP[i];
-		r ^= _F(l);
-		std::swap(l, r);
-	}
-	std::swap(l, r);
-	r ^= fP[1];
-	l ^= fP[0];
-	left = l;
-	right = r;
+	BF_LONG words[2] = {left, right};
+	BF_decrypt(words, fKey.get());
+	left = words[0];
+	right = words[1];
 }
 
 std::string Blowfish::EncryptToHex(const std::string& text) const
@@ -104,12 +57,12 @@ std::string Blowfish::EncryptToHex(const std::string& text) const
 	std::string hex;
 	hex.reserve(padded.size() * 2);
 	for (size_t i = 0; i < padded.size(); i += 8) {
-		const unsigned char* block = (const unsigned char*)padded.data() + i;
-		uint32_t words[2] = {ReadBig(block), ReadBig(block + 4)};
-		EncryptBlock(words[0], words[1]);
-		for (uint32_t w : words) {
-			for (int shift = 28; shift >= 0; shift -= 4)
-				hex += kDigits[(w >> shift) & 0xf];
+		unsigned char out[8];
+		BF_ecb_encrypt(reinterpret_cast<const unsigned char*>(padded.data()) + i, out, fKey.get(),
+		               BF_ENCRYPT);
+		for (unsigned char byte : out) {
+			hex += kDigits[byte >> 4];
+			hex += kDigits[byte & 0xf];
 		}
 	}
 	return hex;
@@ -130,11 +83,9 @@ bool Blowfish::DecryptHex(const std::string& hex, std::string& text) const
 	}
 	bytes.resize((bytes.size() + 7) / 8 * 8, '\0');
 	for (size_t i = 0; i < bytes.size(); i += 8) {
-		unsigned char* block = (unsigned char*)bytes.data() + i;
-		uint32_t left = ReadBig(block), right = ReadBig(block + 4);
-		DecryptBlock(left, right);
-		WriteBig(left, block);
-		WriteBig(right, block + 4);
+		unsigned char* block = reinterpret_cast<unsigned char*>(bytes.data()) + i;
+		// OpenSSL allows the output block to be the input block.
+		BF_ecb_encrypt(block, block, fKey.get(), BF_DECRYPT);
 	}
 	while (!bytes.empty() && bytes.back() == '\0')
 		bytes.pop_back();
