@@ -6,22 +6,9 @@
 
 #include <utility>
 
+#include "Hex.h"
+
 namespace devservice {
-
-namespace {
-
-int HexValue(char c)
-{
-	if (c >= '0' && c <= '9')
-		return c - '0';
-	if (c >= 'a' && c <= 'f')
-		return c - 'a' + 10;
-	if (c >= 'A' && c <= 'F')
-		return c - 'A' + 10;
-	return -1;
-}
-
-} // namespace
 
 Blowfish::Blowfish(const std::string& key) : fKey(std::make_unique<BF_KEY>())
 {
@@ -51,7 +38,6 @@ void Blowfish::DecryptBlock(uint32_t& left, uint32_t& right) const
 
 std::string Blowfish::EncryptToHex(const std::string& text) const
 {
-	static const char kDigits[] = "0123456789abcdef";
 	std::string padded = text;
 	padded.resize((padded.size() + 7) / 8 * 8, '\0');
 	std::string hex;
@@ -60,10 +46,7 @@ std::string Blowfish::EncryptToHex(const std::string& text) const
 		unsigned char out[8];
 		BF_ecb_encrypt(reinterpret_cast<const unsigned char*>(padded.data()) + i, out, fKey.get(),
 		               BF_ENCRYPT);
-		for (unsigned char byte : out) {
-			hex += kDigits[byte >> 4];
-			hex += kDigits[byte & 0xf];
-		}
+		AppendHex(hex, out, sizeof(out));
 	}
 	return hex;
 }
@@ -76,7 +59,7 @@ bool Blowfish::DecryptHex(const std::string& hex, std::string& text) const
 	std::string bytes;
 	bytes.reserve(hex.size() / 2 + 8);
 	for (size_t i = 0; i < hex.size(); i += 2) {
-		int high = HexValue(hex[i]), low = HexValue(hex[i + 1]);
+		int high = HexDigitValue(hex[i]), low = HexDigitValue(hex[i + 1]);
 		if (high < 0 || low < 0)
 			return false;
 		bytes += char((high << 4) | low);

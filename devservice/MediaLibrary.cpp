@@ -10,6 +10,7 @@
 
 #include "Catalogue.h"
 #include "CoverArt.h"
+#include "Hex.h"
 #include "TrackEncoder.h"
 
 namespace devservice {
@@ -67,24 +68,13 @@ bool ReadIndex(const std::string& text, size_t limit, size_t& index)
 	return index < limit;
 }
 
-int HexDigit(char c)
-{
-	if (c >= '0' && c <= '9')
-		return c - '0';
-	if (c >= 'a' && c <= 'f')
-		return c - 'a' + 10;
-	if (c >= 'A' && c <= 'F')
-		return c - 'A' + 10;
-	return -1;
-}
-
 std::string PercentDecode(const std::string& text)
 {
 	std::string decoded;
 	for (size_t i = 0; i < text.size(); i++) {
-		if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
-		    HexDigit(text[i + 2]) >= 0) {
-			decoded += char(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+		if (text[i] == '%' && i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 &&
+		    HexDigitValue(text[i + 2]) >= 0) {
+			decoded += char(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
 			i += 2;
 		} else {
 			decoded += text[i];

@@ -9,6 +9,7 @@
 
 #include "Blowfish.h"
 #include "Catalogue.h"
+#include "Hex.h"
 
 namespace devservice {
 
@@ -243,12 +244,8 @@ std::string ServiceApi::_NewToken()
 {
 	unsigned char bytes[12];
 	RAND_bytes(bytes, sizeof(bytes));
-	static const char kDigits[] = "0123456789abcdef";
 	std::string token;
-	for (unsigned char b : bytes) {
-		token += kDigits[b >> 4];
-		token += kDigits[b & 0xf];
-	}
+	AppendHex(token, bytes, sizeof(bytes));
 	return token;
 }
 
