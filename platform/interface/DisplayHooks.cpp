@@ -15,6 +15,27 @@ namespace {
 
 DisplayHooks gHooks;
 
+// Messengers rather than pointers: a window may quit and be deleted while we walk them.
+std::vector<BMessenger> WindowMessengers()
+{
+	std::vector<BMessenger> windows;
+	for (int32 i = 0; i < WindowPort::CountWindows(); i++) {
+		if (BWindow* window = WindowPort::WindowAt(i))
+			windows.push_back(BMessenger(nullptr, window));
+	}
+	return windows;
+}
+
+// The messenger's looper, locked; null for one that is going away on its own.
+BLooper* LockedLooper(const BMessenger& messenger)
+{
+	if (!messenger.LockTarget())
+		return nullptr;
+	BLooper* looper = nullptr;
+	messenger.Target(&looper);
+	return looper;
+}
+
 } // namespace
 
 DisplayHooks::DisplayHooks()
@@ -45,17 +66,10 @@ void DisplayHooks::Wake()
 
 bool DisplayHooks::QuitAllWindows()
 {
-	std::vector<BMessenger> windows;
-	for (int32 i = 0; i < WindowPort::CountWindows(); i++) {
-		if (BWindow* window = WindowPort::WindowAt(i))
-			windows.push_back(BMessenger(nullptr, window));
-	}
-	for (const BMessenger& messenger : windows) {
-		// A window that is going away on its own fails the lock and is skipped.
-		if (!messenger.LockTarget())
+	for (const BMessenger& messenger : WindowMessengers()) {
+		BLooper* looper = LockedLooper(messenger);
+		if (looper == nullptr)
 			continue;
-		BLooper* looper = nullptr;
-		messenger.Target(&looper);
 		BWindow* window = dynamic_cast<BWindow*>(looper);
 		if (window == nullptr) {
 			looper->Unlock();
@@ -72,17 +86,9 @@ bool DisplayHooks::QuitAllWindows()
 
 void DisplayHooks::RunEnded()
 {
-	std::vector<BMessenger> windows;
-	for (int32 i = 0; i < WindowPort::CountWindows(); i++) {
-		if (BWindow* window = WindowPort::WindowAt(i))
-			windows.push_back(BMessenger(nullptr, window));
-	}
-	for (const BMessenger& messenger : windows) {
-		if (!messenger.LockTarget())
-			continue;
-		BLooper* looper = nullptr;
-		messenger.Target(&looper);
-		looper->Quit();
+	for (const BMessenger& messenger : WindowMessengers()) {
+		if (BLooper* looper = LockedLooper(messenger))
+			looper->Quit();
 	}
 }
 
