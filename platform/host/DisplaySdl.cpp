@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include "Utf8.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -62,18 +64,6 @@ int32 SpecialKeyByte(SDL_Keycode key)
 			return B_FUNCTION_KEY;
 		return 0;
 	}
-}
-
-// Length of the UTF-8 sequence that starts with lead, 1 for a stray byte.
-int32 Utf8Length(uint8 lead)
-{
-	if (lead >= 0xf0)
-		return 4;
-	if (lead >= 0xe0)
-		return 3;
-	if (lead >= 0xc0)
-		return 2;
-	return 1;
 }
 
 } // namespace
@@ -520,11 +510,8 @@ void DisplaySdl::_HandleEvent(const SDL_Event& event)
 		const char* text = event.text.text;
 		// One B_KEY_DOWN per character, as typed on Haiku.
 		for (size_t i = 0; text[i] != '\0';) {
-			int32 length = Utf8Length((uint8)text[i]);
-			char bytes[8] = {};
-			int32 n = 0;
-			while (n < length && text[i] != '\0')
-				bytes[n++] = text[i++];
+			char bytes[kUtf8CharacterBytes];
+			i += CopyUtf8Character(text + i, bytes);
 			int32 raw = (uint8)bytes[0] < 0x80 ? bytes[0] : 0;
 			_Key(DisplayInput::kKeyDown, id, fLastKey, raw, bytes, modifiers, when);
 		}

@@ -7,6 +7,7 @@
 #include <Window.h>
 
 #include "host/DisplayHeadless.h"
+#include "host/Utf8.h"
 #include "interface/WindowPort.h"
 
 #include <chrono>
@@ -27,17 +28,6 @@ void InjectPointer(BWindow* window, int32 kind, BPoint where, uint32 buttons, bi
 		return;
 	headless->InjectMouse(WindowPort::IdOf(window), kind, where.x, where.y, buttons, when);
 	WaitUntilIdle(window);
-}
-
-int32 Utf8Length(uint8 lead)
-{
-	if (lead >= 0xf0)
-		return 4;
-	if (lead >= 0xe0)
-		return 3;
-	if (lead >= 0xc0)
-		return 2;
-	return 1;
 }
 
 } // namespace
@@ -184,10 +174,8 @@ void Type(BWindow* window, const char* text)
 	if (text == nullptr)
 		return;
 	for (size_t i = 0; text[i] != '\0';) {
-		char bytes[8] = {};
-		int32 length = Utf8Length((uint8)text[i]);
-		for (int32 n = 0; n < length && text[i] != '\0'; n++)
-			bytes[n] = text[i++];
+		char bytes[kUtf8CharacterBytes];
+		i += CopyUtf8Character(text + i, bytes);
 		KeyPress(window, bytes, 0);
 	}
 }
