@@ -61,6 +61,17 @@ int32 SizeKey(float size)
 	return (int32)std::lround(std::min(size, 10000.0f) * 64);
 }
 
+// Whether any of the pattern's values of object (FC_FAMILY, FC_STYLE) is value, ignoring case.
+bool HasValue(FcPattern* pattern, const char* object, const char* value)
+{
+	FcChar8* name;
+	for (int i = 0; FcPatternGetString(pattern, object, i, &name) == FcResultMatch; i++) {
+		if (strcasecmp(reinterpret_cast<const char*>(name), value) == 0)
+			return true;
+	}
+	return false;
+}
+
 } // namespace
 
 int32 DecodeUtf8(const char* text, int32 length, uint32* codepoint)
@@ -126,6 +137,8 @@ public:
 	size_t fGlyphBytes = 0;
 
 	FcPattern* Match(const char* family, const char* style);
+	// The best scalable font for pattern, which it destroys; null when there is none.
+	FcPattern* MatchScalable(FcPattern* pattern);
 	int32 FaceFor(FcPattern* pattern);
 	int32 StyleFor(const BFont& font);
 	Character CharacterFor(int32 style, uint32 codepoint);
@@ -166,6 +179,11 @@ FcPattern* FontEngine::Impl::Match(const char* family, const char* style)
 	FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
 	if (style != nullptr && style[0] != '\0')
 		FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(style));
+	return MatchScalable(pattern);
+}
+
+FcPattern* FontEngine::Impl::MatchScalable(FcPattern* pattern)
+{
 	FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
 	FcConfigSubstitute(fConfig, pattern, FcMatchPattern);
 	FcDefaultSubstitute(pattern);
@@ -383,20 +401,8 @@ bool FontEngine::HasFamily(const char* family, const char* style)
 	if (match == nullptr)
 		return false;
 	// fontconfig always offers something; only the asked family (and style) counts.
-	bool found = false;
-	FcChar8* name;
-	for (int i = 0; !found && FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch;
-	     i++) {
-		found = strcasecmp(reinterpret_cast<const char*>(name), family) == 0;
-	}
-	if (found && style != nullptr && style[0] != '\0') {
-		bool styleFound = false;
-		for (int i = 0;
-		     !styleFound && FcPatternGetString(match, FC_STYLE, i, &name) == FcResultMatch; i++) {
-			styleFound = strcasecmp(reinterpret_cast<const char*>(name), style) == 0;
-		}
-		found = styleFound;
-	}
+	bool found = HasValue(match, FC_FAMILY, family) &&
+	             (style == nullptr || style[0] == '\0' || HasValue(match, FC_STYLE, style));
 	FcPatternDestroy(match);
 	return found;
 }
@@ -422,20 +428,11 @@ bool FontEngine::StyleForFace(const char* family, uint16 face, std::string* styl
 	                    (face & B_ITALIC_FACE) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
 	FcPatternAddInteger(pattern, FC_WIDTH,
 	                    (face & B_CONDENSED_FACE) ? FC_WIDTH_CONDENSED : FC_WIDTH_NORMAL);
-	FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-	FcConfigSubstitute(fImpl->fConfig, pattern, FcMatchPattern);
-	FcDefaultSubstitute(pattern);
-	FcResult result;
-	FcPattern* match = FcFontMatch(fImpl->fConfig, pattern, &result);
-	FcPatternDestroy(pattern);
+	FcPattern* match = fImpl->MatchScalable(pattern);
 	if (match == nullptr)
 		return false;
-	bool found = false;
+	bool found = HasValue(match, FC_FAMILY, family);
 	FcChar8* name;
-	for (int i = 0; !found && FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch;
-	     i++) {
-		found = strcasecmp(reinterpret_cast<const char*>(name), family) == 0;
-	}
 	if (found && FcPatternGetString(match, FC_STYLE, 0, &name) == FcResultMatch)
 		*style = reinterpret_cast<const char*>(name);
 	else
