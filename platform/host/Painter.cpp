@@ -77,20 +77,15 @@ struct RoundRectShape
 	float xRadius, yRadius;
 };
 
-struct RingShape
-{
-	RoundRectShape outer, inner;
-	bool hasInner;
-};
-
 struct EllipseShape
 {
 	float centerX, centerY, xRadius, yRadius;
 };
 
-struct EllipseRing
+// A shape filled, or with a smaller one of its kind cut out to stroke it.
+template <typename Shape> struct Ring
 {
-	EllipseShape outer, inner;
+	Shape outer, inner;
 	bool hasInner;
 };
 
@@ -150,22 +145,39 @@ int32 RingSpans(bool hasOuter, Painter::Span outer, bool hasInner, Painter::Span
 	return count;
 }
 
-int32 RoundRectSpans(const void* data, float y, Painter::Span* spans)
+template <typename Shape, bool (*ShapeSpan)(const Shape&, float, Painter::Span*)>
+int32 RingShapeSpans(const void* data, float y, Painter::Span* spans)
 {
-	const RingShape& shape = *static_cast<const RingShape*>(data);
+	const Ring<Shape>& shape = *static_cast<const Ring<Shape>*>(data);
 	Painter::Span outer, inner;
-	bool hasOuter = RoundRectSpan(shape.outer, y, &outer);
-	bool hasInner = shape.hasInner && RoundRectSpan(shape.inner, y, &inner);
+	bool hasOuter = ShapeSpan(shape.outer, y, &outer);
+	bool hasInner = shape.hasInner && ShapeSpan(shape.inner, y, &inner);
 	return RingSpans(hasOuter, outer, hasInner, inner, spans);
 }
 
-int32 EllipseSpans(const void* data, float y, Painter::Span* spans)
+constexpr auto RoundRectSpans = RingShapeSpans<RoundRectShape, RoundRectSpan>;
+constexpr auto EllipseSpans = RingShapeSpans<EllipseShape, EllipseSpan>;
+
+// The round rectangle that covers rect's pixels, its radii clamped to half its size.
+RoundRectShape RoundRectCovering(BRect rect, BPoint origin, float xRadius, float yRadius)
 {
-	const EllipseRing& shape = *static_cast<const EllipseRing*>(data);
-	Painter::Span outer, inner;
-	bool hasOuter = EllipseSpan(shape.outer, y, &outer);
-	bool hasInner = shape.hasInner && EllipseSpan(shape.inner, y, &inner);
-	return RingSpans(hasOuter, outer, hasInner, inner, spans);
+	RoundRectShape shape;
+	shape.left = rect.left + origin.x;
+	shape.top = rect.top + origin.y;
+	shape.right = rect.right + 1 + origin.x;
+	shape.bottom = rect.bottom + 1 + origin.y;
+	shape.xRadius = std::clamp(xRadius, 0.0f, (shape.right - shape.left) / 2);
+	shape.yRadius = std::clamp(yRadius, 0.0f, (shape.bottom - shape.top) / 2);
+	return shape;
+}
+
+// The ellipse inscribed in the rectangle that covers rect's pixels.
+EllipseShape EllipseCovering(BRect rect, BPoint origin, BRect* bounds)
+{
+	float left = rect.left + origin.x, right = rect.right + 1 + origin.x;
+	float top = rect.top + origin.y, bottom = rect.bottom + 1 + origin.y;
+	*bounds = BRect(left, top, right, bottom);
+	return {(left + right) / 2, (top + bottom) / 2, (right - left) / 2, (bottom - top) / 2};
 }
 
 // A convex polygon crossing the line y: between the leftmost and rightmost edge crossings.
@@ -473,15 +485,8 @@ void Painter::FillRoundRect(BRect rect, float xRadius, float yRadius)
 {
 	if (!rect.IsValid() || !Finite(rect))
 		return;
-	RingShape shape;
-	shape.outer.left = rect.left + fOrigin.x;
-	shape.outer.top = rect.top + fOrigin.y;
-	shape.outer.right = rect.right + 1 + fOrigin.x;
-	shape.outer.bottom = rect.bottom + 1 + fOrigin.y;
-	float width = shape.outer.right - shape.outer.left;
-	float height = shape.outer.bottom - shape.outer.top;
-	shape.outer.xRadius = std::clamp(xRadius, 0.0f, width / 2);
-	shape.outer.yRadius = std::clamp(yRadius, 0.0f, height / 2);
+	Ring<RoundRectShape> shape;
+	shape.outer = RoundRectCovering(rect, fOrigin, xRadius, yRadius);
 	shape.hasInner = false;
 	_FillSpans(BRect(shape.outer.left, shape.outer.top, shape.outer.right, shape.outer.bottom),
 	           RoundRectSpans, &shape);
@@ -492,15 +497,8 @@ void Painter::StrokeRoundRect(BRect rect, float xRadius, float yRadius)
 	if (!rect.IsValid() || !Finite(rect))
 		return;
 	float pen = std::max(1.0f, fPenSize);
-	RingShape shape;
-	shape.outer.left = rect.left + fOrigin.x;
-	shape.outer.top = rect.top + fOrigin.y;
-	shape.outer.right = rect.right + 1 + fOrigin.x;
-	shape.outer.bottom = rect.bottom + 1 + fOrigin.y;
-	float width = shape.outer.right - shape.outer.left;
-	float height = shape.outer.bottom - shape.outer.top;
-	shape.outer.xRadius = std::clamp(xRadius, 0.0f, width / 2);
-	shape.outer.yRadius = std::clamp(yRadius, 0.0f, height / 2);
+	Ring<RoundRectShape> shape;
+	shape.outer = RoundRectCovering(rect, fOrigin, xRadius, yRadius);
 	shape.inner.left = shape.outer.left + pen;
 	shape.inner.top = shape.outer.top + pen;
 	shape.inner.right = shape.outer.right - pen;
@@ -516,12 +514,11 @@ void Painter::FillEllipse(BRect rect)
 {
 	if (!rect.IsValid() || !Finite(rect))
 		return;
-	float left = rect.left + fOrigin.x, right = rect.right + 1 + fOrigin.x;
-	float top = rect.top + fOrigin.y, bottom = rect.bottom + 1 + fOrigin.y;
-	EllipseRing shape;
-	shape.outer = {(left + right) / 2, (top + bottom) / 2, (right - left) / 2, (bottom - top) / 2};
+	Ring<EllipseShape> shape;
+	BRect bounds;
+	shape.outer = EllipseCovering(rect, fOrigin, &bounds);
 	shape.hasInner = false;
-	_FillSpans(BRect(left, top, right, bottom), EllipseSpans, &shape);
+	_FillSpans(bounds, EllipseSpans, &shape);
 }
 
 void Painter::StrokeEllipse(BRect rect)
@@ -529,15 +526,14 @@ void Painter::StrokeEllipse(BRect rect)
 	if (!rect.IsValid() || !Finite(rect))
 		return;
 	float pen = std::max(1.0f, fPenSize);
-	float left = rect.left + fOrigin.x, right = rect.right + 1 + fOrigin.x;
-	float top = rect.top + fOrigin.y, bottom = rect.bottom + 1 + fOrigin.y;
-	EllipseRing shape;
-	shape.outer = {(left + right) / 2, (top + bottom) / 2, (right - left) / 2, (bottom - top) / 2};
+	Ring<EllipseShape> shape;
+	BRect bounds;
+	shape.outer = EllipseCovering(rect, fOrigin, &bounds);
 	shape.inner = shape.outer;
 	shape.inner.xRadius -= pen;
 	shape.inner.yRadius -= pen;
 	shape.hasInner = shape.inner.xRadius > 0 && shape.inner.yRadius > 0;
-	_FillSpans(BRect(left, top, right, bottom), EllipseSpans, &shape);
+	_FillSpans(bounds, EllipseSpans, &shape);
 }
 
 void Painter::FillTriangle(BPoint a, BPoint b, BPoint c)
