@@ -281,21 +281,17 @@ BBitmap* WinampSkin::DecodeBMP(const std::vector<unsigned char>& data) const
 		uint8* row = out + y * outStride;
 		switch (bits) {
 		case 24:
+		case 32: {
+			// Blue, green, red; the fourth byte of a 32-bit pixel is ignored: the image is opaque.
+			const int32 step = bits / 8;
 			for (int32 x = 0; x < width; x++) {
-				row[4 * x] = src[3 * x];
-				row[4 * x + 1] = src[3 * x + 1];
-				row[4 * x + 2] = src[3 * x + 2];
+				row[4 * x] = src[step * x];
+				row[4 * x + 1] = src[step * x + 1];
+				row[4 * x + 2] = src[step * x + 2];
 				row[4 * x + 3] = 255;
 			}
 			break;
-		case 32:
-			for (int32 x = 0; x < width; x++) {
-				row[4 * x] = src[4 * x];
-				row[4 * x + 1] = src[4 * x + 1];
-				row[4 * x + 2] = src[4 * x + 2];
-				row[4 * x + 3] = 255;
-			}
-			break;
+		}
 		case 8:
 		case 4:
 			for (int32 x = 0; x < width; x++) {
