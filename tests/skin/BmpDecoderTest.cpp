@@ -11,14 +11,6 @@ using namespace skintest;
 
 namespace {
 
-// 0xAARRGGBB of the decoded pixel (bytes blue, green, red, alpha in memory).
-uint32_t Pixel(const BBitmap* bitmap, int32_t x, int32_t y)
-{
-	const uint8_t* p =
-	    static_cast<const uint8_t*>(bitmap->Bits()) + y * bitmap->BytesPerRow() + 4 * x;
-	return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-}
-
 std::unique_ptr<BBitmap> Decode(const Bytes& data)
 {
 	WinampSkin skin;

@@ -1,6 +1,8 @@
 // Builders for the skin tests: zip archives with chosen names, methods and declared sizes,
-// and BMP files of any depth and orientation.
+// and BMP files of any depth and orientation; reading back a decoded pixel.
 #pragma once
+
+#include <Bitmap.h>
 
 #include <cstdint>
 #include <cstring>
@@ -205,6 +207,14 @@ inline Bytes BuildBmp(const BmpSpec& spec)
 		out.insert(out.end(), row.begin(), row.end());
 	}
 	return out;
+}
+
+// 0xAARRGGBB of a decoded pixel (bytes blue, green, red, alpha in memory).
+inline uint32_t Pixel(const BBitmap* bitmap, int32_t x, int32_t y)
+{
+	const uint8_t* p =
+	    static_cast<const uint8_t*>(bitmap->Bits()) + y * bitmap->BytesPerRow() + 4 * x;
+	return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
 }
 
 } // namespace skintest

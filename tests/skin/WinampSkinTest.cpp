@@ -11,13 +11,6 @@ using namespace skintest;
 
 namespace {
 
-uint32_t Pixel(const BBitmap* bitmap, int32_t x, int32_t y)
-{
-	const uint8_t* p =
-	    static_cast<const uint8_t*>(bitmap->Bits()) + y * bitmap->BytesPerRow() + 4 * x;
-	return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-}
-
 BRect Size(int32_t width, int32_t height)
 {
 	return BRect(0, 0, width - 1, height - 1);
