@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "DevService.h"
 #include "PandoraAPI.h"
+#include "TestDevService.h"
 
 namespace {
 
@@ -19,15 +19,10 @@ class ClientInteropTest : public testing::Test
 protected:
 	void SetUp() override
 	{
-		char pattern[] = "/tmp/wf-interop-test.XXXXXX";
-		fDir = mkdtemp(pattern);
 		devservice::Options options;
-		options.caPemPath = fDir + "/ca.pem";
 		options.clockOffset = 7200; // the client must learn the service clock
-		fService = std::make_unique<DevService>(options);
-		ASSERT_TRUE(fService->Start());
-		setenv("SSL_CERT_FILE", options.caPemPath.c_str(), 1);
-		setenv("HOME", fDir.c_str(), 1);
+		ASSERT_TRUE(fService.Start(options));
+		setenv("HOME", fService.Scratch().Path().c_str(), 1);
 		const devservice::Options& p = fService->Profile();
 		PartnerProfile profile;
 		profile.partnerUser = p.partnerUser;
@@ -37,12 +32,6 @@ protected:
 		profile.responseKey = p.responseKey;
 		profile.serviceHost = fService->Host();
 		fApi.SetPartnerProfile(profile);
-	}
-
-	void TearDown() override
-	{
-		fService.reset();
-		std::filesystem::remove_all(fDir);
 	}
 
 	bool Login(const std::string& password, std::string* error = nullptr)
@@ -56,8 +45,7 @@ protected:
 		return result;
 	}
 
-	std::string fDir;
-	std::unique_ptr<DevService> fService;
+	wftest::TestDevService fService{"wf-interop-test"};
 	PandoraAPI fApi;
 };
 

@@ -5,11 +5,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
 #include "DevService.h"
 #include "Fetch.h"
+#include "TestDevService.h"
 #include "TrackDecoder.h"
 
 namespace {
@@ -20,22 +20,7 @@ using devservice::Media;
 class MediaInteropTest : public testing::Test
 {
 protected:
-	void SetUp() override
-	{
-		char pattern[] = "/tmp/wf-media-interop.XXXXXX";
-		fDir = mkdtemp(pattern);
-		devservice::Options options;
-		options.caPemPath = fDir + "/ca.pem";
-		fService = std::make_unique<DevService>(options);
-		ASSERT_TRUE(fService->Start());
-		setenv("SSL_CERT_FILE", options.caPemPath.c_str(), 1);
-	}
-
-	void TearDown() override
-	{
-		fService.reset();
-		std::filesystem::remove_all(fDir);
-	}
+	void SetUp() override { ASSERT_TRUE(fService.Start()); }
 
 	std::string Download(const std::string& url, const std::atomic<bool>* stop = nullptr)
 	{
@@ -45,8 +30,7 @@ protected:
 		return std::string(bytes.begin(), bytes.end());
 	}
 
-	std::string fDir;
-	std::unique_ptr<DevService> fService;
+	wftest::TestDevService fService{"wf-media-interop"};
 };
 
 TEST_F(MediaInteropTest, FetchMeetsEveryPath)

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
 #include "DevService.h"
 #include "TestClient.h"
+#include "TestDevService.h"
 #include "TrackEncoder.h"
 
 namespace {
@@ -50,21 +50,7 @@ FrameHeader ReadHeader(const std::string& mp3, size_t offset = 0)
 class MediaTest : public testing::Test
 {
 protected:
-	void SetUp() override
-	{
-		char pattern[] = "/tmp/wf-media-test.XXXXXX";
-		fDir = mkdtemp(pattern);
-		devservice::Options options;
-		options.caPemPath = fDir + "/ca.pem";
-		fService = std::make_unique<DevService>(options);
-		ASSERT_TRUE(fService->Start());
-	}
-
-	void TearDown() override
-	{
-		fService.reset();
-		std::filesystem::remove_all(fDir);
-	}
+	void SetUp() override { ASSERT_TRUE(fService.Start()); }
 
 	// Fetches a URL of this service as given by MediaUrl.
 	devtest::RawReply Fetch(const std::string& url)
@@ -73,13 +59,12 @@ protected:
 		const size_t hostStart = url.find("//") + 2;
 		const size_t pathStart = url.find('/', hostStart);
 		const uint16_t port = uint16_t(std::stoi(url.substr(url.find(':', hostStart) + 1)));
-		return devtest::Exchange(port, tls, fDir + "/ca.pem",
+		return devtest::Exchange(port, tls, fService.CaPath(),
 		                         "GET " + url.substr(pathStart) +
 		                             " HTTP/1.1\r\nHost: localhost\r\n\r\n");
 	}
 
-	std::string fDir;
-	std::unique_ptr<DevService> fService;
+	wftest::TestDevService fService{"wf-media-test"};
 };
 
 TEST_F(MediaTest, TracksAreMp3OfTheirFormat)

@@ -12,6 +12,7 @@
 #include "Blowfish.h"
 #include "DevService.h"
 #include "TestClient.h"
+#include "TestDevService.h"
 
 namespace {
 
@@ -22,21 +23,6 @@ using devservice::Fault;
 using devservice::Options;
 using Json = nlohmann::ordered_json;
 
-class ScratchDir
-{
-public:
-	ScratchDir()
-	{
-		char pattern[] = "/tmp/wf-devservice-test.XXXXXX";
-		fPath = mkdtemp(pattern);
-	}
-	~ScratchDir() { std::filesystem::remove_all(fPath); }
-	std::string File(const char* name) const { return fPath + "/" + name; }
-
-private:
-	std::string fPath;
-};
-
 // A signed-in conversation with the service, written out by hand so that each test can
 // bend one part of a request.
 class ServiceTest : public testing::Test
@@ -44,17 +30,11 @@ class ServiceTest : public testing::Test
 protected:
 	void SetUp() override { StartWith(Options()); }
 
-	void StartWith(Options options)
-	{
-		fService.reset();
-		options.caPemPath = fScratch.File("ca.pem");
-		fService = std::make_unique<DevService>(options);
-		ASSERT_TRUE(fService->Start());
-	}
+	void StartWith(Options options) { ASSERT_TRUE(fService.Start(options)); }
 
 	const Options& Profile() const { return fService->Profile(); }
 	uint16_t Port() const { return fService->HttpsPort(); }
-	std::string Ca() const { return fScratch.File("ca.pem"); }
+	std::string Ca() const { return fService.CaPath(); }
 	int64_t Clock() const { return int64_t(time(nullptr)) + Profile().clockOffset; }
 
 	static Json Parse(const std::string& text) { return Json::parse(text, nullptr, false); }
@@ -141,8 +121,7 @@ protected:
 		return body;
 	}
 
-	ScratchDir fScratch;
-	std::unique_ptr<DevService> fService;
+	wftest::TestDevService fService{"wf-devservice-test"};
 	std::string fPartnerId, fPartnerToken, fUserId, fUserToken;
 };
 
@@ -412,7 +391,7 @@ TEST_F(ServiceTest, RefusesMalformedRequests)
 
 TEST_F(ServiceTest, WritesAPrivateProfile)
 {
-	const std::string path = fScratch.File("partner");
+	const std::string path = fService.Scratch().File("partner");
 	{
 		std::ofstream old(path);
 		old << "stale\n";

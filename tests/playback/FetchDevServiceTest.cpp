@@ -8,6 +8,7 @@
 #include "DevService.h"
 #include "Fetch.h"
 #include "NetConnection.h"
+#include "TestDevService.h"
 
 namespace {
 
@@ -27,25 +28,15 @@ class FetchDevService : public testing::Test
 protected:
 	void TearDown() override
 	{
-		fService.reset();
 		NetConnection::SetDefaultTimeouts(NetConnection::kDefaultConnectTimeoutMs,
 		                                  NetConnection::kDefaultIoTimeoutMs);
-		if (!fScratch.empty()) {
-			unlink((fScratch + "/ca.pem").c_str());
-			rmdir(fScratch.c_str());
-		}
 	}
 
 	DevService& Start(CertKind cert = CertKind::Good)
 	{
-		char pattern[] = "/tmp/wrenfold-fetch.XXXXXX";
-		fScratch = mkdtemp(pattern);
 		devservice::Options options;
-		options.caPemPath = fScratch + "/ca.pem";
 		options.cert = cert;
-		fService = std::make_unique<DevService>(options);
-		EXPECT_TRUE(fService->Start());
-		setenv("SSL_CERT_FILE", options.caPemPath.c_str(), 1);
+		EXPECT_TRUE(fService.Start(options));
 		return *fService;
 	}
 
@@ -55,8 +46,7 @@ protected:
 		           : "http://localhost:" + std::to_string(fService->HttpPort()) + path;
 	}
 
-	std::unique_ptr<DevService> fService;
-	std::string fScratch;
+	wftest::TestDevService fService{"wrenfold-fetch"};
 };
 
 const char kMissing[] = "No such resource.\n";

@@ -1,5 +1,6 @@
 #include "Canvas.h"
 
+#include "ScratchDir.h"
 #include "host/ImageCodec.h"
 
 #include <Bitmap.h>
@@ -102,25 +103,12 @@ std::string MakeBmp(int32 width, int32 height, const std::vector<Rgb>& pixels)
 class TranslationTest : public ::testing::Test
 {
 protected:
-	void SetUp() override
-	{
-		char pattern[] = "/tmp/wf-translation-XXXXXX";
-		ASSERT_NE(mkdtemp(pattern), nullptr);
-		fDirectory = pattern;
-	}
-
-	void TearDown() override
-	{
-		for (const std::string& path : fFiles)
-			unlink(path.c_str());
-		rmdir(fDirectory.c_str());
-	}
+	void SetUp() override { ASSERT_FALSE(fScratch.Path().empty()); }
 
 	std::string Write(const char* name, const std::string& bytes)
 	{
-		std::string path = fDirectory + "/" + name;
+		std::string path = fScratch.File(name);
 		std::ofstream(path, std::ios::binary) << bytes;
-		fFiles.push_back(path);
 		return path;
 	}
 
@@ -130,8 +118,7 @@ protected:
 		return std::string(std::istreambuf_iterator<char>(in), {});
 	}
 
-	std::string fDirectory;
-	std::vector<std::string> fFiles;
+	wftest::ScratchDir fScratch{"wf-translation"};
 };
 
 uint32 PixelAt(const BBitmap& bitmap, int32 x, int32 y)
@@ -180,8 +167,7 @@ TEST_F(TranslationTest, JpegDecodesToItsSizeAndColour)
 		for (int32 x = 0; x < 16; x++)
 			row[x] = Argb(200, 40, 90);
 	}
-	const std::string path = fDirectory + "/art.jpg";
-	fFiles.push_back(path);
+	const std::string path = fScratch.File("art.jpg");
 	ASSERT_EQ(WriteImageJpeg(&source, path.c_str(), 95), B_OK);
 	ASSERT_EQ(Read(path).substr(0, 2), std::string("\xff\xd8", 2));
 
@@ -221,7 +207,7 @@ TEST_F(TranslationTest, UndecodableDataGivesNull)
 		EXPECT_EQ(BTranslationUtils::GetBitmap(bytes.data(), bytes.size()), nullptr);
 		EXPECT_EQ(BTranslationUtils::GetBitmap(Write("bad.img", bytes).c_str()), nullptr);
 	}
-	EXPECT_EQ(BTranslationUtils::GetBitmap((fDirectory + "/missing.png").c_str()), nullptr);
+	EXPECT_EQ(BTranslationUtils::GetBitmap(fScratch.File("missing.png").c_str()), nullptr);
 	EXPECT_EQ(BTranslationUtils::GetBitmap(nullptr), nullptr);
 	EXPECT_EQ(BTranslationUtils::GetBitmap(nullptr, 10), nullptr);
 }
@@ -266,8 +252,7 @@ TEST_F(TranslationTest, WrittenPngReadsBackExactly)
 			                          (size_t)y * source.BytesPerRow())[x] = pixels[y * 3 + x];
 		}
 	}
-	const std::string path = fDirectory + "/shot.png";
-	fFiles.push_back(path);
+	const std::string path = fScratch.File("shot.png");
 	ASSERT_EQ(WriteImagePng(&source, path.c_str()), B_OK);
 	std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmap(path.c_str()));
 	ASSERT_NE(bitmap, nullptr);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 
+#include "ScratchDir.h"
 #include "SkinArchive.h"
 #include "SkinFixtures.h"
 #include "WinampSkin.h"
@@ -196,23 +196,17 @@ TEST(SkinArchive, HostileSizes)
 class ExtractZipFile : public ::testing::Test
 {
 protected:
-	void SetUp() override
-	{
-		fDirectory = std::filesystem::temp_directory_path() /
-		             ("wf-skin-archive-" + std::to_string(::getpid()));
-		std::filesystem::create_directories(fDirectory);
-	}
-	void TearDown() override { std::filesystem::remove_all(fDirectory); }
+	void SetUp() override { ASSERT_FALSE(fScratch.Path().empty()); }
 
 	std::string Write(const std::string& name, const Bytes& bytes)
 	{
-		std::string path = (fDirectory / name).string();
+		std::string path = fScratch.File(name);
 		std::ofstream(path, std::ios::binary)
 		    .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 		return path;
 	}
 
-	std::filesystem::path fDirectory;
+	wftest::ScratchDir fScratch{"wf-skin-archive"};
 };
 
 TEST_F(ExtractZipFile, ReadsTheFileWhole)
@@ -224,9 +218,9 @@ TEST_F(ExtractZipFile, ReadsTheFileWhole)
 		bool result;
 		size_t members;
 	} cases[] = {
-	    {"missing file", (fDirectory / "missing.wsz").string(), false, 0},
+	    {"missing file", fScratch.File("missing.wsz"), false, 0},
 	    {"empty file", Write("empty.wsz", {}), false, 0},
-	    {"a directory", fDirectory.string(), false, 0},
+	    {"a directory", fScratch.Path(), false, 0},
 	    {"not a zip", Write("text.wsz", Text("just some text, long enough to scan")), false, 0},
 	    {"a skin", Write("skin.wsz", ZipBuilder().Stored("main.bmp", Text("x")).Finish()), true, 1},
 	};

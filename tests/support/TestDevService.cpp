@@ -1,0 +1,27 @@
+#include "TestDevService.h"
+
+#include <cstdlib>
+
+namespace wftest {
+
+TestDevService::TestDevService(const char* name) : fScratch(name)
+{
+}
+
+TestDevService::~TestDevService()
+{
+	fService.reset();
+}
+
+bool TestDevService::Start(devservice::Options options)
+{
+	fService.reset();
+	options.caPemPath = CaPath();
+	fService = std::make_unique<devservice::DevService>(options);
+	if (!fService->Start())
+		return false;
+	setenv("SSL_CERT_FILE", options.caPemPath.c_str(), 1);
+	return true;
+}
+
+} // namespace wftest
