@@ -22,6 +22,15 @@ std::vector<float> Input()
 	return input;
 }
 
+// The power of bins 0 to 256 as fft_perform reports it: the first and last bins quartered.
+void PowerOf(const fftwf_complex* out, float* power)
+{
+	for (int k = 0; k < kFftBins; k++)
+		power[k] = out[k][0] * out[k][0] + out[k][1] * out[k][1];
+	power[0] *= 0.25f;
+	power[kFftSize / 2] *= 0.25f;
+}
+
 void BM_FftPerform(benchmark::State& state)
 {
 	std::vector<float> input = Input();
@@ -47,10 +56,7 @@ void BM_FftwRealPower(benchmark::State& state)
 		for (int n = 0; n < kFftSize; n++)
 			in[n] = input[n] * 32767.0f;
 		fftwf_execute(plan);
-		for (int k = 0; k < kFftBins; k++)
-			power[k] = out[k][0] * out[k][0] + out[k][1] * out[k][1];
-		power[0] *= 0.25f;
-		power[kFftSize / 2] *= 0.25f;
+		PowerOf(out, power.data());
 		benchmark::DoNotOptimize(power.data());
 		benchmark::ClobberMemory();
 	}
@@ -73,10 +79,7 @@ void BM_FftwComplexPower(benchmark::State& state)
 			in[n][1] = 0.0f;
 		}
 		fftwf_execute(plan);
-		for (int k = 0; k < kFftBins; k++)
-			power[k] = out[k][0] * out[k][0] + out[k][1] * out[k][1];
-		power[0] *= 0.25f;
-		power[kFftSize / 2] *= 0.25f;
+		PowerOf(out, power.data());
 		benchmark::DoNotOptimize(power.data());
 		benchmark::ClobberMemory();
 	}
