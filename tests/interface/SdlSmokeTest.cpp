@@ -102,19 +102,37 @@ void CloseAndWait(BWindow* window, std::atomic<bool>& deleted, DisplayServer* pu
 		pump->Pump(1000);
 }
 
-TEST(SdlSmoke, RealWindowShowsWhatTheHeadlessWindowDraws)
+// The SDL display server on the test display for one test; the headless one comes back
+// after it. Skipped where there is no test display.
+class SdlSmoke : public ::testing::Test
 {
-	const char* display = getenv("WF_TEST_DISPLAY");
-	if (display == nullptr || *display == '\0')
-		GTEST_SKIP() << "no test display (run through scripts/session-run)";
-	setenv("DISPLAY", display, 1);
-	unsetenv("WAYLAND_DISPLAY");
+protected:
+	void SetUp() override
+	{
+		fDisplay = getenv("WF_TEST_DISPLAY");
+		if (fDisplay == nullptr || *fDisplay == '\0')
+			GTEST_SKIP() << "no test display (run through scripts/session-run)";
+		setenv("DISPLAY", fDisplay, 1);
+		unsetenv("WAYLAND_DISPLAY");
+		fSdl = new DisplaySdl;
+		ASSERT_EQ(fSdl->InitCheck(), B_OK);
+		DisplayServer::Install(fSdl);
+	}
 
-	DisplaySdl* sdl = new DisplaySdl;
-	ASSERT_EQ(sdl->InitCheck(), B_OK);
-	DisplayServer::Install(sdl);
+	void TearDown() override
+	{
+		if (fSdl != nullptr)
+			DisplayServer::Install(new DisplayHeadless(1920, 1080));
+	}
+
+	const char* fDisplay = nullptr;
+	DisplaySdl* fSdl = nullptr; // owned by DisplayServer once installed
+};
+
+TEST_F(SdlSmoke, RealWindowShowsWhatTheHeadlessWindowDraws)
+{
 	int32 screenWidth = 0, screenHeight = 0;
-	sdl->GetScreenSize(&screenWidth, &screenHeight);
+	fSdl->GetScreenSize(&screenWidth, &screenHeight);
 	EXPECT_EQ(screenWidth, 1920);
 	EXPECT_EQ(screenHeight, 1080);
 
@@ -132,8 +150,8 @@ TEST(SdlSmoke, RealWindowShowsWhatTheHeadlessWindowDraws)
 	bigtime_t limit = system_time() + 15000000;
 	while (mismatches != 0 && system_time() < limit) {
 		for (int i = 0; i < 20; i++)
-			sdl->Pump(2000);
-		shot = Screenshot(display, kFrame);
+			fSdl->Pump(2000);
+		shot = Screenshot(fDisplay, kFrame);
 		if (shot.size() != drawn.size())
 			continue;
 		mismatches = 0;
@@ -142,7 +160,7 @@ TEST(SdlSmoke, RealWindowShowsWhatTheHeadlessWindowDraws)
 	}
 	if (!shot.empty())
 		WritePng("sdl-smoke-screen.png", shot.data(), width, height);
-	CloseAndWait(window, deleted, sdl);
+	CloseAndWait(window, deleted, fSdl);
 	ASSERT_EQ(shot.size(), drawn.size());
 	EXPECT_EQ(mismatches, 0u);
 
@@ -241,23 +259,15 @@ private:
 	std::atomic<bool>* fDeleted;
 };
 
-TEST(SdlSmoke, RealPointerAndKeysReachTheViewUnderThem)
+TEST_F(SdlSmoke, RealPointerAndKeysReachTheViewUnderThem)
 {
-	const char* display = getenv("WF_TEST_DISPLAY");
-	if (display == nullptr || *display == '\0')
-		GTEST_SKIP() << "no test display (run through scripts/session-run)";
-	setenv("DISPLAY", display, 1);
-	unsetenv("WAYLAND_DISPLAY");
-	DisplaySdl* sdl = new DisplaySdl;
-	ASSERT_EQ(sdl->InitCheck(), B_OK);
-	DisplayServer::Install(sdl);
 
 	std::atomic<bool> deleted{false};
 	InputWindow* window = new InputWindow(&deleted);
 	window->Show();
 	ASSERT_TRUE(WaitUntilIdle(window));
 	for (int i = 0; i < 50; i++)
-		sdl->Pump(2000);
+		fSdl->Pump(2000);
 
 	// xdotool acts as the user; the main thread pumps SDL meanwhile.
 	std::string command =
@@ -265,7 +275,7 @@ TEST(SdlSmoke, RealPointerAndKeysReachTheViewUnderThem)
 	    std::to_string((int)kFrame.top + 20) + " click 1 key a Return alt+k ctrl+a 2>/dev/null";
 	std::atomic<bool> typed{false};
 	std::thread user([&] {
-		setenv("DISPLAY", display, 1);
+		setenv("DISPLAY", fDisplay, 1);
 		EXPECT_EQ(system(command.c_str()), 0);
 		typed = true;
 	});
@@ -273,24 +283,15 @@ TEST(SdlSmoke, RealPointerAndKeysReachTheViewUnderThem)
 	                                           "key k command", "key ^a"};
 	bigtime_t limit = system_time() + 15000000;
 	while (system_time() < limit && (!typed || window->fView->Log().size() < expected.size()))
-		sdl->Pump(5000);
+		fSdl->Pump(5000);
 	user.join();
 	EXPECT_EQ(window->fView->Log(), expected);
 
-	CloseAndWait(window, deleted, sdl);
-	DisplayServer::Install(new DisplayHeadless(1920, 1080));
+	CloseAndWait(window, deleted, fSdl);
 }
 
-TEST(SdlSmoke, MovesWeAskedForAreNotTakenForTheUsers)
+TEST_F(SdlSmoke, MovesWeAskedForAreNotTakenForTheUsers)
 {
-	const char* display = getenv("WF_TEST_DISPLAY");
-	if (display == nullptr || *display == '\0')
-		GTEST_SKIP() << "no test display (run through scripts/session-run)";
-	setenv("DISPLAY", display, 1);
-	unsetenv("WAYLAND_DISPLAY");
-	DisplaySdl* sdl = new DisplaySdl;
-	ASSERT_EQ(sdl->InitCheck(), B_OK);
-	DisplayServer::Install(sdl);
 
 	std::atomic<bool> deleted{false};
 	InputWindow* window = new InputWindow(&deleted);
@@ -303,7 +304,7 @@ TEST(SdlSmoke, MovesWeAskedForAreNotTakenForTheUsers)
 		window->Unlock();
 	}
 	for (int i = 0; i < 100; i++)
-		sdl->Pump(2000);
+		fSdl->Pump(2000);
 	ASSERT_TRUE(WaitUntilIdle(window));
 	BPoint last(kInputFrame.left + 90, kInputFrame.top + 30);
 	EXPECT_EQ(window->Frame().LeftTop(), last);
@@ -313,8 +314,7 @@ TEST(SdlSmoke, MovesWeAskedForAreNotTakenForTheUsers)
 	for (size_t i = 1; i < moves.size(); i++)
 		EXPECT_GE(moves[i].x, moves[i - 1].x) << i;
 	EXPECT_EQ(moves.back(), last);
-	CloseAndWait(window, deleted, sdl);
-	DisplayServer::Install(new DisplayHeadless(1920, 1080));
+	CloseAndWait(window, deleted, fSdl);
 }
 
 // Runs a shell command while the main thread keeps pumping SDL (which answers the X
@@ -341,38 +341,29 @@ std::string RunWhilePumping(DisplayServer* server, const std::string& command)
 	return output;
 }
 
-TEST(SdlSmoke, TheDesktopClipboardGoesBothWays)
+TEST_F(SdlSmoke, TheDesktopClipboardGoesBothWays)
 {
-	const char* display = getenv("WF_TEST_DISPLAY");
-	if (display == nullptr || *display == '\0')
-		GTEST_SKIP() << "no test display (run through scripts/session-run)";
-	setenv("DISPLAY", display, 1);
-	unsetenv("WAYLAND_DISPLAY");
-	DisplaySdl* sdl = new DisplaySdl;
-	ASSERT_EQ(sdl->InitCheck(), B_OK);
-	DisplayServer::Install(sdl);
 	std::atomic<bool> deleted{false};
 	InputWindow* window = new InputWindow(&deleted); // X selections belong to a window
 	window->Show();
 	ASSERT_TRUE(WaitUntilIdle(window));
 
-	sdl->SetClipboardText("Wrenfold ♪ copied");
-	EXPECT_EQ(sdl->ClipboardText(), "Wrenfold ♪ copied");
+	fSdl->SetClipboardText("Wrenfold ♪ copied");
+	EXPECT_EQ(fSdl->ClipboardText(), "Wrenfold ♪ copied");
 	for (int i = 0; i < 20; i++)
-		sdl->Pump(2000);
-	EXPECT_EQ(RunWhilePumping(sdl, "xclip -o -selection clipboard 2>/dev/null"),
+		fSdl->Pump(2000);
+	EXPECT_EQ(RunWhilePumping(fSdl, "xclip -o -selection clipboard 2>/dev/null"),
 	          "Wrenfold ♪ copied");
 
 	// Another program copies: the server notices and keeps the text.
-	RunWhilePumping(sdl, "printf 'from elsewhere' | xclip -i -selection clipboard -loops 1 "
-	                     ">/dev/null 2>&1 &");
+	RunWhilePumping(fSdl, "printf 'from elsewhere' | xclip -i -selection clipboard -loops 1 "
+	                      ">/dev/null 2>&1 &");
 	bigtime_t limit = system_time() + 15000000;
-	while (sdl->ClipboardText() != "from elsewhere" && system_time() < limit)
-		sdl->Pump(2000);
-	EXPECT_EQ(sdl->ClipboardText(), "from elsewhere");
+	while (fSdl->ClipboardText() != "from elsewhere" && system_time() < limit)
+		fSdl->Pump(2000);
+	EXPECT_EQ(fSdl->ClipboardText(), "from elsewhere");
 
-	CloseAndWait(window, deleted, sdl);
-	DisplayServer::Install(new DisplayHeadless(1920, 1080));
+	CloseAndWait(window, deleted, fSdl);
 }
 
 } // namespace
