@@ -93,4 +93,7 @@ inline constexpr status_t B_PARTITION_TOO_SMALL = B_UNSUPPORTED_FILE + 1;
 inline constexpr status_t B_PARTIAL_READ = B_PARTITION_TOO_SMALL + 1;
 inline constexpr status_t B_PARTIAL_WRITE = B_PARTIAL_READ + 1;
 
+inline constexpr status_t B_BUFFER_OVERFLOW = B_POSIX_ERROR_BASE + 41;
+inline constexpr status_t B_FILE_TOO_LARGE = B_POSIX_ERROR_BASE + 42;
+
 #endif
