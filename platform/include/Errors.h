@@ -95,5 +95,6 @@ inline constexpr status_t B_PARTIAL_WRITE = B_PARTIAL_READ + 1;
 
 inline constexpr status_t B_BUFFER_OVERFLOW = B_POSIX_ERROR_BASE + 41;
 inline constexpr status_t B_FILE_TOO_LARGE = B_POSIX_ERROR_BASE + 42;
+inline constexpr status_t B_NOT_SUPPORTED = B_POSIX_ERROR_BASE + 43;
 
 #endif

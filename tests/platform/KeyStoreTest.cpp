@@ -1,0 +1,256 @@
+#include <KeyStore.h>
+#include <OS.h>
+
+#include <gio/gio.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace {
+
+const char* kSignature = "application/x-vnd.Wrenfold";
+
+// Identifiers no other run of the suite uses at the same time.
+std::string Unique(const char* what)
+{
+	return std::string(what) + "-" + std::to_string(getpid()) + "@example.org";
+}
+
+// Runs this test program again with one test selected and extra environment; returns its
+// exit status (0: the child's test passed). `wrapper` prefixes the command.
+int RunChild(const char* test, const std::vector<std::string>& environment,
+	const std::vector<std::string>& wrapper = {})
+{
+	std::vector<std::string> arguments = wrapper;
+	arguments.push_back("/proc/self/exe");
+	arguments.push_back(std::string("--gtest_filter=") + test);
+	std::vector<char*> argv;
+	for (std::string& argument : arguments)
+		argv.push_back(argument.data());
+	argv.push_back(NULL);
+
+	std::vector<std::string> variables = environment;
+	for (char** variable = environ; *variable != NULL; variable++) {
+		std::string entry = *variable;
+		std::string name = entry.substr(0, entry.find('='));
+		bool replaced = false;
+		for (const std::string& given : environment)
+			replaced |= given.compare(0, name.size() + 1, name + "=") == 0;
+		if (!replaced)
+			variables.push_back(entry);
+	}
+	std::vector<char*> envp;
+	for (std::string& variable : variables)
+		envp.push_back(variable.data());
+	envp.push_back(NULL);
+
+	// The self path must be resolved here: the wrapper runs it from its own process.
+	char self[4096];
+	ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+	if (length <= 0)
+		return -1;
+	self[length] = '\0';
+	for (char*& argument : argv) {
+		if (argument != NULL && strcmp(argument, "/proc/self/exe") == 0)
+			argument = self;
+	}
+
+	pid_t child;
+	if (posix_spawnp(&child, argv[0], NULL, NULL, argv.data(), envp.data()) != 0)
+		return -1;
+	int status = 0;
+	if (waitpid(child, &status, 0) != child)
+		return -1;
+	return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool IsChild(const char* role)
+{
+	const char* value = getenv("WF_KEYSTORE_CHILD");
+	return value != NULL && strcmp(value, role) == 0;
+}
+
+class KeyStoreTest : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		if (getenv("DBUS_SESSION_BUS_ADDRESS") == NULL)
+			GTEST_SKIP() << "no D-Bus session (run through scripts/session-run)";
+	}
+};
+
+TEST_F(KeyStoreTest, StoreFindReplaceRemove)
+{
+	BKeyStore store;
+	std::string email = Unique("listener");
+
+	BPasswordKey missing;
+	EXPECT_EQ(store.GetKey(B_KEY_TYPE_PASSWORD, kSignature, email.c_str(), missing),
+		B_ENTRY_NOT_FOUND);
+
+	BPasswordKey key("first secret", B_KEY_PURPOSE_WEB, kSignature, email.c_str());
+	ASSERT_EQ(store.AddKey(key), B_OK);
+	BPasswordKey found;
+	ASSERT_EQ(store.GetKey(B_KEY_TYPE_PASSWORD, kSignature, email.c_str(), found), B_OK);
+	EXPECT_STREQ(found.Password(), "first secret");
+	EXPECT_STREQ(found.Identifier(), kSignature);
+	EXPECT_STREQ(found.SecondaryIdentifier(), email.c_str());
+	EXPECT_EQ(found.Purpose(), B_KEY_PURPOSE_WEB);
+
+	// The same identifiers replace the entry, even with another purpose.
+	BPasswordKey replacement("second \xe2\x9a\xa1 secret", B_KEY_PURPOSE_GENERIC, kSignature,
+		email.c_str());
+	ASSERT_EQ(store.AddKey(replacement), B_OK);
+	ASSERT_EQ(store.GetKey(B_KEY_TYPE_PASSWORD, kSignature, email.c_str(), found), B_OK);
+	EXPECT_STREQ(found.Password(), "second \xe2\x9a\xa1 secret");
+
+	// Another address is another entry.
+	std::string other = Unique("other");
+	EXPECT_EQ(store.GetKey(B_KEY_TYPE_PASSWORD, kSignature, other.c_str(), found),
+		B_ENTRY_NOT_FOUND);
+	EXPECT_STREQ(found.Password(), "second \xe2\x9a\xa1 secret") << "left alone on failure";
+
+	ASSERT_EQ(store.RemoveKey(replacement), B_OK);
+	EXPECT_EQ(store.GetKey(B_KEY_TYPE_PASSWORD, kSignature, email.c_str(), found),
+		B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(store.RemoveKey(replacement), B_ENTRY_NOT_FOUND);
+}
+
+TEST_F(KeyStoreTest, SecondaryIdentifierMayBeOptional)
+{
+	BKeyStore store;
+	std::string identifier = Unique("optional");
+	BPasswordKey key("pw", B_KEY_PURPOSE_GENERIC, identifier.c_str(), "secondary");
+	ASSERT_EQ(store.AddKey(key), B_OK);
+
+	BPasswordKey found;
+	EXPECT_EQ(store.GetKey(B_KEY_TYPE_PASSWORD, identifier.c_str(), "other", false, found),
+		B_ENTRY_NOT_FOUND);
+	ASSERT_EQ(store.GetKey(B_KEY_TYPE_PASSWORD, identifier.c_str(), "other", true, found),
+		B_OK);
+	EXPECT_STREQ(found.SecondaryIdentifier(), "secondary");
+	ASSERT_EQ(store.GetKey(B_KEY_TYPE_ANY, identifier.c_str(), found), B_OK);
+	EXPECT_STREQ(found.Password(), "pw");
+
+	// Keyrings keep separate entries.
+	EXPECT_EQ(store.GetKey("elsewhere", B_KEY_TYPE_PASSWORD, identifier.c_str(), "secondary",
+				  found),
+		B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(store.RemoveKey(key), B_OK);
+}
+
+TEST(KeyTest, RefusesWhatItCannotKeep)
+{
+	BKeyStore store;
+	BKey generic(B_KEY_PURPOSE_GENERIC, "id", NULL, (const uint8*)"\x01\x02", 2);
+	EXPECT_EQ(store.AddKey(generic), B_NOT_SUPPORTED);
+	BPasswordKey unnamed("pw", B_KEY_PURPOSE_GENERIC, "");
+	EXPECT_EQ(store.AddKey(unnamed), B_BAD_VALUE);
+	BPasswordKey found;
+	EXPECT_EQ(store.GetKey(B_KEY_TYPE_PASSWORD, NULL, found), B_BAD_VALUE);
+
+	uint8 small[2];
+	BPasswordKey key("abc", B_KEY_PURPOSE_WEB, "id");
+	EXPECT_EQ(key.DataLength(), 4u);
+	EXPECT_EQ(key.GetData(small, sizeof(small)), B_BUFFER_OVERFLOW);
+	EXPECT_EQ(key, BPasswordKey("abc", B_KEY_PURPOSE_WEB, "id"));
+	EXPECT_NE(key, BPasswordKey("abd", B_KEY_PURPOSE_WEB, "id"));
+	EXPECT_STREQ(BPasswordKey().Password(), "");
+}
+
+// Without a Secret Service every call fails and nothing is kept anywhere.
+TEST_F(KeyStoreTest, WithoutASecretServiceCallsFail)
+{
+	std::string email = Unique("nowhere");
+	ASSERT_EQ(RunChild("KeyStoreChild.NoService",
+				  {"WF_KEYSTORE_CHILD=none", "WF_KEYSTORE_EMAIL=" + email,
+					  "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/wrenfold-bus"}),
+		0);
+	BKeyStore store;
+	BPasswordKey found;
+	EXPECT_EQ(store.GetKey(B_KEY_TYPE_PASSWORD, kSignature, email.c_str(), found),
+		B_ENTRY_NOT_FOUND);
+}
+
+TEST(KeyStoreChild, NoService)
+{
+	if (!IsChild("none"))
+		GTEST_SKIP() << "runs as a child of WithoutASecretServiceCallsFail";
+	const char* email = getenv("WF_KEYSTORE_EMAIL");
+	BKeyStore store;
+	BPasswordKey key("secret", B_KEY_PURPOSE_WEB, kSignature, email);
+	status_t added = store.AddKey(key);
+	EXPECT_NE(added, B_OK);
+	EXPECT_NE(added, B_TIMED_OUT) << "a missing service fails at once";
+	BPasswordKey found;
+	status_t got = store.GetKey(B_KEY_TYPE_PASSWORD, kSignature, email, found);
+	EXPECT_NE(got, B_OK);
+	EXPECT_NE(got, B_ENTRY_NOT_FOUND) << "an unreachable store is not an empty one";
+	EXPECT_STREQ(found.Password(), "");
+}
+
+// A key store that stops answering does not hold the caller for ever. The child gets a
+// keyring of its own in a private D-Bus session and stops it.
+TEST_F(KeyStoreTest, AHungSecretServiceTimesOut)
+{
+	char scratch[] = "/tmp/wf-keyring-XXXXXX";
+	ASSERT_NE(mkdtemp(scratch), nullptr);
+	std::string root = scratch;
+	ASSERT_EQ(mkdir((root + "/data").c_str(), 0700), 0);
+	ASSERT_EQ(mkdir((root + "/run").c_str(), 0700), 0);
+	std::string script = "printf wrenfold | gnome-keyring-daemon --unlock --components=secrets"
+						 " >/dev/null 2>&1; exec \"$@\"";
+	int status = RunChild("KeyStoreChild.HungService",
+		{"WF_KEYSTORE_CHILD=hung", "XDG_DATA_HOME=" + root + "/data",
+			"XDG_RUNTIME_DIR=" + root + "/run"},
+		{"dbus-run-session", "--", "bash", "-c", script, "bash"});
+	std::string cleanup = "rm -rf '" + root + "'";
+	EXPECT_EQ(system(cleanup.c_str()), 0);
+	EXPECT_EQ(status, 0);
+}
+
+TEST(KeyStoreChild, HungService)
+{
+	if (!IsChild("hung"))
+		GTEST_SKIP() << "runs as a child of AHungSecretServiceTimesOut";
+	BKeyStore store;
+	BPasswordKey key("secret", B_KEY_PURPOSE_WEB, kSignature, "hung@example.org");
+	ASSERT_EQ(store.AddKey(key), B_OK) << "the private keyring works before it is stopped";
+
+	GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, NULL, NULL);
+	ASSERT_NE(bus, nullptr);
+	GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus",
+		"/org/freedesktop/DBus", "org.freedesktop.DBus", "GetConnectionUnixProcessID",
+		g_variant_new("(s)", "org.freedesktop.secrets"), G_VARIANT_TYPE("(u)"),
+		G_DBUS_CALL_FLAGS_NONE, -1, NULL, NULL);
+	ASSERT_NE(reply, nullptr);
+	guint32 pid = 0;
+	g_variant_get(reply, "(u)", &pid);
+	g_variant_unref(reply);
+	g_object_unref(bus);
+	ASSERT_GT(pid, 0u);
+
+	ASSERT_EQ(kill((pid_t)pid, SIGSTOP), 0);
+	BPasswordKey found;
+	bigtime_t start = system_time();
+	status_t got = store.GetKey(B_KEY_TYPE_PASSWORD, kSignature, "hung@example.org", found);
+	bigtime_t elapsed = system_time() - start;
+	kill((pid_t)pid, SIGCONT);
+	EXPECT_EQ(got, B_TIMED_OUT);
+	// Bounded by the key store's few seconds, far below D-Bus's own 25-second limit.
+	EXPECT_LT(elapsed, 20000000);
+}
+
+} // namespace
