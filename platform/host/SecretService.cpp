@@ -14,15 +14,22 @@ namespace {
 const SecretSchema* PasswordSchema()
 {
 	static const SecretSchema schema = {"org.wrenfold.KeyStore.Password",
-		SECRET_SCHEMA_NONE,
-		{
-			{"keyring", SECRET_SCHEMA_ATTRIBUTE_STRING},
-			{"purpose", SECRET_SCHEMA_ATTRIBUTE_INTEGER},
-			{"identifier", SECRET_SCHEMA_ATTRIBUTE_STRING},
-			{"secondary", SECRET_SCHEMA_ATTRIBUTE_STRING},
-			{NULL, SECRET_SCHEMA_ATTRIBUTE_STRING},
-		},
-		0, NULL, NULL, NULL, NULL, NULL, NULL, NULL};
+	                                    SECRET_SCHEMA_NONE,
+	                                    {
+	                                        {"keyring", SECRET_SCHEMA_ATTRIBUTE_STRING},
+	                                        {"purpose", SECRET_SCHEMA_ATTRIBUTE_INTEGER},
+	                                        {"identifier", SECRET_SCHEMA_ATTRIBUTE_STRING},
+	                                        {"secondary", SECRET_SCHEMA_ATTRIBUTE_STRING},
+	                                        {NULL, SECRET_SCHEMA_ATTRIBUTE_STRING},
+	                                    },
+	                                    0,
+	                                    NULL,
+	                                    NULL,
+	                                    NULL,
+	                                    NULL,
+	                                    NULL,
+	                                    NULL,
+	                                    NULL};
 	return &schema;
 }
 
@@ -36,7 +43,7 @@ public:
 		fThread = std::thread([this] {
 			std::unique_lock<std::mutex> guard(fLock);
 			if (!fDone.wait_for(guard, std::chrono::microseconds(kSecretServiceTimeout),
-					[this] { return fFinished; })) {
+			                    [this] { return fFinished; })) {
 				fFired = true;
 				g_cancellable_cancel(fCancellable);
 			}
@@ -83,15 +90,12 @@ class Attributes
 {
 public:
 	Attributes(const SecretEntry& entry, bool withSecondary, bool withPurpose)
-		: fPurpose(std::to_string(entry.purpose)),
-		  fTable(g_hash_table_new(g_str_hash, g_str_equal))
+	    : fPurpose(std::to_string(entry.purpose)), fTable(g_hash_table_new(g_str_hash, g_str_equal))
 	{
 		g_hash_table_insert(fTable, (gpointer) "keyring", (gpointer)entry.keyring.c_str());
-		g_hash_table_insert(
-			fTable, (gpointer) "identifier", (gpointer)entry.identifier.c_str());
+		g_hash_table_insert(fTable, (gpointer) "identifier", (gpointer)entry.identifier.c_str());
 		if (withSecondary) {
-			g_hash_table_insert(
-				fTable, (gpointer) "secondary", (gpointer)entry.secondary.c_str());
+			g_hash_table_insert(fTable, (gpointer) "secondary", (gpointer)entry.secondary.c_str());
 		}
 		if (withPurpose)
 			g_hash_table_insert(fTable, (gpointer) "purpose", (gpointer)fPurpose.c_str());
@@ -117,8 +121,8 @@ status_t Clear(const SecretEntry& entry, bool* removed)
 	Attributes attributes(entry, true, false);
 	CallTimer timer;
 	GError* error = NULL;
-	gboolean cleared = secret_password_clearv_sync(
-		PasswordSchema(), attributes.Table(), timer.Cancellable(), &error);
+	gboolean cleared = secret_password_clearv_sync(PasswordSchema(), attributes.Table(),
+	                                               timer.Cancellable(), &error);
 	if (error != NULL)
 		return timer.Failure(error);
 	if (removed != NULL)
@@ -141,24 +145,25 @@ status_t SecretServiceStore(const SecretEntry& entry, const std::string& passwor
 		label += " (" + entry.secondary + ")";
 	CallTimer timer;
 	GError* error = NULL;
-	gboolean stored = secret_password_storev_sync(PasswordSchema(), attributes.Table(),
-		SECRET_COLLECTION_DEFAULT, label.c_str(), password.c_str(), timer.Cancellable(),
-		&error);
+	gboolean stored =
+	    secret_password_storev_sync(PasswordSchema(), attributes.Table(), SECRET_COLLECTION_DEFAULT,
+	                                label.c_str(), password.c_str(), timer.Cancellable(), &error);
 	if (!stored || error != NULL)
 		return timer.Failure(error);
 	return B_OK;
 }
 
-status_t SecretServiceLookup(const SecretEntry& wanted, bool secondaryOptional,
-	SecretEntry* found, std::string* password)
+status_t SecretServiceLookup(const SecretEntry& wanted, bool secondaryOptional, SecretEntry* found,
+                             std::string* password)
 {
 	for (int pass = 0; pass < (secondaryOptional ? 2 : 1); pass++) {
 		Attributes attributes(wanted, pass == 0, false);
 		CallTimer timer;
 		GError* error = NULL;
-		GList* items = secret_password_searchv_sync(PasswordSchema(), attributes.Table(),
-			(SecretSearchFlags)(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS),
-			timer.Cancellable(), &error);
+		GList* items = secret_password_searchv_sync(
+		    PasswordSchema(), attributes.Table(),
+		    (SecretSearchFlags)(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS),
+		    timer.Cancellable(), &error);
 		if (error != NULL) {
 			g_list_free_full(items, g_object_unref);
 			return timer.Failure(error);
@@ -167,15 +172,15 @@ status_t SecretServiceLookup(const SecretEntry& wanted, bool secondaryOptional,
 			continue;
 
 		SecretRetrievable* item = SECRET_RETRIEVABLE(items->data);
-		SecretValue* value
-			= secret_retrievable_retrieve_secret_sync(item, timer.Cancellable(), &error);
+		SecretValue* value =
+		    secret_retrievable_retrieve_secret_sync(item, timer.Cancellable(), &error);
 		status_t status = B_OK;
 		if (value == NULL || error != NULL) {
 			status = timer.Failure(error);
 		} else {
 			if (password != NULL)
-				*password = secret_value_get_text(value) != NULL ? secret_value_get_text(value)
-																 : "";
+				*password =
+				    secret_value_get_text(value) != NULL ? secret_value_get_text(value) : "";
 			if (found != NULL) {
 				GHashTable* table = secret_retrievable_get_attributes(item);
 				found->keyring = AttributeOf(table, "keyring");

@@ -15,7 +15,8 @@ namespace BPrivate {
 
 inline constexpr bigtime_t kSecretServiceTimeout = 5000000;
 
-struct SecretEntry {
+struct SecretEntry
+{
 	std::string keyring;
 	int32 purpose = 0;
 	std::string identifier;
@@ -27,8 +28,8 @@ struct SecretEntry {
 status_t SecretServiceStore(const SecretEntry& entry, const std::string& password);
 // Finds the entry filed under keyring, identifier and secondary, or with secondaryOptional
 // and no exact match any entry under keyring and identifier. B_ENTRY_NOT_FOUND when none.
-status_t SecretServiceLookup(const SecretEntry& wanted, bool secondaryOptional,
-	SecretEntry* found, std::string* password);
+status_t SecretServiceLookup(const SecretEntry& wanted, bool secondaryOptional, SecretEntry* found,
+                             std::string* password);
 // Removes the entries filed under keyring, identifier and secondary; B_ENTRY_NOT_FOUND
 // when there were none.
 status_t SecretServiceRemove(const SecretEntry& entry);

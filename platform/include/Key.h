@@ -11,7 +11,8 @@
 
 #include <SupportDefs.h>
 
-enum BKeyPurpose {
+enum BKeyPurpose
+{
 	B_KEY_PURPOSE_ANY,
 	B_KEY_PURPOSE_GENERIC,
 	B_KEY_PURPOSE_KEYRING,
@@ -20,7 +21,8 @@ enum BKeyPurpose {
 	B_KEY_PURPOSE_VOLUME,
 };
 
-enum BKeyType {
+enum BKeyType
+{
 	B_KEY_TYPE_ANY,
 	B_KEY_TYPE_GENERIC,
 	B_KEY_TYPE_PASSWORD,
@@ -32,7 +34,7 @@ class BKey
 public:
 	BKey();
 	BKey(BKeyPurpose purpose, const char* identifier, const char* secondaryIdentifier = NULL,
-		const uint8* data = NULL, size_t length = 0);
+	     const uint8* data = NULL, size_t length = 0);
 	BKey(const BKey& other) = default;
 	BKey& operator=(const BKey& other) = default;
 	virtual ~BKey();
@@ -41,7 +43,8 @@ public:
 
 	void Unset();
 	status_t SetTo(BKeyPurpose purpose, const char* identifier,
-		const char* secondaryIdentifier = NULL, const uint8* data = NULL, size_t length = 0);
+	               const char* secondaryIdentifier = NULL, const uint8* data = NULL,
+	               size_t length = 0);
 
 	void SetPurpose(BKeyPurpose purpose) { fPurpose = purpose; }
 	BKeyPurpose Purpose() const { return fPurpose; }
@@ -78,13 +81,13 @@ class BPasswordKey : public BKey
 public:
 	BPasswordKey();
 	BPasswordKey(const char* password, BKeyPurpose purpose, const char* identifier,
-		const char* secondaryIdentifier = NULL);
+	             const char* secondaryIdentifier = NULL);
 	virtual ~BPasswordKey();
 
 	BKeyType Type() const override { return B_KEY_TYPE_PASSWORD; }
 
 	status_t SetTo(const char* password, BKeyPurpose purpose, const char* identifier,
-		const char* secondaryIdentifier = NULL);
+	               const char* secondaryIdentifier = NULL);
 	status_t SetPassword(const char* password);
 	// "" when no password is set.
 	const char* Password() const;

@@ -23,14 +23,14 @@ public:
 
 	status_t GetKey(BKeyType type, const char* identifier, BKey& key);
 	status_t GetKey(BKeyType type, const char* identifier, const char* secondaryIdentifier,
-		BKey& key);
+	                BKey& key);
 	status_t GetKey(BKeyType type, const char* identifier, const char* secondaryIdentifier,
-		bool secondaryIdentifierOptional, BKey& key);
+	                bool secondaryIdentifierOptional, BKey& key);
 	status_t GetKey(const char* keyring, BKeyType type, const char* identifier, BKey& key);
 	status_t GetKey(const char* keyring, BKeyType type, const char* identifier,
-		const char* secondaryIdentifier, BKey& key);
+	                const char* secondaryIdentifier, BKey& key);
 	status_t GetKey(const char* keyring, BKeyType type, const char* identifier,
-		const char* secondaryIdentifier, bool secondaryIdentifierOptional, BKey& key);
+	                const char* secondaryIdentifier, bool secondaryIdentifierOptional, BKey& key);
 
 	status_t AddKey(const BKey& key);
 	status_t AddKey(const char* keyring, const BKey& key);

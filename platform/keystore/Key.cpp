@@ -2,16 +2,20 @@
 
 #include <string.h>
 
-BKey::BKey() : fPurpose(B_KEY_PURPOSE_GENERIC), fCreationTime(0) {}
+BKey::BKey() : fPurpose(B_KEY_PURPOSE_GENERIC), fCreationTime(0)
+{
+}
 
 BKey::BKey(BKeyPurpose purpose, const char* identifier, const char* secondaryIdentifier,
-	const uint8* data, size_t length)
-	: fCreationTime(0)
+           const uint8* data, size_t length)
+    : fCreationTime(0)
 {
 	SetTo(purpose, identifier, secondaryIdentifier, data, length);
 }
 
-BKey::~BKey() {}
+BKey::~BKey()
+{
+}
 
 void BKey::Unset()
 {
@@ -23,8 +27,8 @@ void BKey::Unset()
 	fData.clear();
 }
 
-status_t BKey::SetTo(BKeyPurpose purpose, const char* identifier,
-	const char* secondaryIdentifier, const uint8* data, size_t length)
+status_t BKey::SetTo(BKeyPurpose purpose, const char* identifier, const char* secondaryIdentifier,
+                     const uint8* data, size_t length)
 {
 	Unset();
 	fPurpose = purpose;
@@ -64,23 +68,27 @@ status_t BKey::GetData(uint8* buffer, size_t bufferSize) const
 
 bool BKey::operator==(const BKey& other) const
 {
-	return Type() == other.Type() && fPurpose == other.fPurpose
-		&& fIdentifier == other.fIdentifier
-		&& fSecondaryIdentifier == other.fSecondaryIdentifier && fData == other.fData;
+	return Type() == other.Type() && fPurpose == other.fPurpose &&
+	       fIdentifier == other.fIdentifier && fSecondaryIdentifier == other.fSecondaryIdentifier &&
+	       fData == other.fData;
 }
 
-BPasswordKey::BPasswordKey() {}
+BPasswordKey::BPasswordKey()
+{
+}
 
 BPasswordKey::BPasswordKey(const char* password, BKeyPurpose purpose, const char* identifier,
-	const char* secondaryIdentifier)
+                           const char* secondaryIdentifier)
 {
 	SetTo(password, purpose, identifier, secondaryIdentifier);
 }
 
-BPasswordKey::~BPasswordKey() {}
+BPasswordKey::~BPasswordKey()
+{
+}
 
-status_t BPasswordKey::SetTo(const char* password, BKeyPurpose purpose,
-	const char* identifier, const char* secondaryIdentifier)
+status_t BPasswordKey::SetTo(const char* password, BKeyPurpose purpose, const char* identifier,
+                             const char* secondaryIdentifier)
 {
 	BKey::SetTo(purpose, identifier, secondaryIdentifier);
 	return SetPassword(password);

@@ -4,23 +4,27 @@
 
 using BPrivate::SecretEntry;
 
-BKeyStore::BKeyStore() {}
+BKeyStore::BKeyStore()
+{
+}
 
-BKeyStore::~BKeyStore() {}
+BKeyStore::~BKeyStore()
+{
+}
 
 status_t BKeyStore::GetKey(BKeyType type, const char* identifier, BKey& key)
 {
 	return GetKey(NULL, type, identifier, NULL, true, key);
 }
 
-status_t BKeyStore::GetKey(BKeyType type, const char* identifier,
-	const char* secondaryIdentifier, BKey& key)
+status_t BKeyStore::GetKey(BKeyType type, const char* identifier, const char* secondaryIdentifier,
+                           BKey& key)
 {
 	return GetKey(NULL, type, identifier, secondaryIdentifier, false, key);
 }
 
-status_t BKeyStore::GetKey(BKeyType type, const char* identifier,
-	const char* secondaryIdentifier, bool secondaryIdentifierOptional, BKey& key)
+status_t BKeyStore::GetKey(BKeyType type, const char* identifier, const char* secondaryIdentifier,
+                           bool secondaryIdentifierOptional, BKey& key)
 {
 	return GetKey(NULL, type, identifier, secondaryIdentifier, secondaryIdentifierOptional, key);
 }
@@ -31,13 +35,14 @@ status_t BKeyStore::GetKey(const char* keyring, BKeyType type, const char* ident
 }
 
 status_t BKeyStore::GetKey(const char* keyring, BKeyType type, const char* identifier,
-	const char* secondaryIdentifier, BKey& key)
+                           const char* secondaryIdentifier, BKey& key)
 {
 	return GetKey(keyring, type, identifier, secondaryIdentifier, false, key);
 }
 
 status_t BKeyStore::GetKey(const char* keyring, BKeyType type, const char* identifier,
-	const char* secondaryIdentifier, bool secondaryIdentifierOptional, BKey& key)
+                           const char* secondaryIdentifier, bool secondaryIdentifierOptional,
+                           BKey& key)
 {
 	if (identifier == NULL)
 		return B_BAD_VALUE;
@@ -54,12 +59,12 @@ status_t BKeyStore::GetKey(const char* keyring, BKeyType type, const char* ident
 	SecretEntry found;
 	std::string password;
 	status_t status = BPrivate::SecretServiceLookup(
-		wanted, secondaryIdentifierOptional || secondaryIdentifier == NULL, &found, &password);
+	    wanted, secondaryIdentifierOptional || secondaryIdentifier == NULL, &found, &password);
 	if (status != B_OK)
 		return status;
 	BPasswordKey& passwordKey = static_cast<BPasswordKey&>(key);
-	return passwordKey.SetTo(password.c_str(), (BKeyPurpose)found.purpose,
-		found.identifier.c_str(), found.secondary.c_str());
+	return passwordKey.SetTo(password.c_str(), (BKeyPurpose)found.purpose, found.identifier.c_str(),
+	                         found.secondary.c_str());
 }
 
 status_t BKeyStore::AddKey(const BKey& key)
@@ -78,8 +83,7 @@ status_t BKeyStore::AddKey(const char* keyring, const BKey& key)
 	entry.purpose = key.Purpose();
 	entry.identifier = key.fIdentifier;
 	entry.secondary = key.fSecondaryIdentifier;
-	return BPrivate::SecretServiceStore(
-		entry, static_cast<const BPasswordKey&>(key).Password());
+	return BPrivate::SecretServiceStore(entry, static_cast<const BPasswordKey&>(key).Password());
 }
 
 status_t BKeyStore::RemoveKey(const BKey& key)

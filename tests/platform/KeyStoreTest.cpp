@@ -30,7 +30,7 @@ std::string Unique(const char* what)
 // Runs this test program again with one test selected and extra environment; returns its
 // exit status (0: the child's test passed). `wrapper` prefixes the command.
 int RunChild(const char* test, const std::vector<std::string>& environment,
-	const std::vector<std::string>& wrapper = {})
+             const std::vector<std::string>& wrapper = {})
 {
 	std::vector<std::string> arguments = wrapper;
 	arguments.push_back("/proc/self/exe");
@@ -98,7 +98,7 @@ TEST_F(KeyStoreTest, StoreFindReplaceRemove)
 
 	BPasswordKey missing;
 	EXPECT_EQ(store.GetKey(B_KEY_TYPE_PASSWORD, kSignature, email.c_str(), missing),
-		B_ENTRY_NOT_FOUND);
+	          B_ENTRY_NOT_FOUND);
 
 	BPasswordKey key("first secret", B_KEY_PURPOSE_WEB, kSignature, email.c_str());
 	ASSERT_EQ(store.AddKey(key), B_OK);
@@ -111,7 +111,7 @@ TEST_F(KeyStoreTest, StoreFindReplaceRemove)
 
 	// The same identifiers replace the entry, even with another purpose.
 	BPasswordKey replacement("second \xe2\x9a\xa1 secret", B_KEY_PURPOSE_GENERIC, kSignature,
-		email.c_str());
+	                         email.c_str());
 	ASSERT_EQ(store.AddKey(replacement), B_OK);
 	ASSERT_EQ(store.GetKey(B_KEY_TYPE_PASSWORD, kSignature, email.c_str(), found), B_OK);
 	EXPECT_STREQ(found.Password(), "second \xe2\x9a\xa1 secret");
@@ -119,12 +119,12 @@ TEST_F(KeyStoreTest, StoreFindReplaceRemove)
 	// Another address is another entry.
 	std::string other = Unique("other");
 	EXPECT_EQ(store.GetKey(B_KEY_TYPE_PASSWORD, kSignature, other.c_str(), found),
-		B_ENTRY_NOT_FOUND);
+	          B_ENTRY_NOT_FOUND);
 	EXPECT_STREQ(found.Password(), "second \xe2\x9a\xa1 secret") << "left alone on failure";
 
 	ASSERT_EQ(store.RemoveKey(replacement), B_OK);
 	EXPECT_EQ(store.GetKey(B_KEY_TYPE_PASSWORD, kSignature, email.c_str(), found),
-		B_ENTRY_NOT_FOUND);
+	          B_ENTRY_NOT_FOUND);
 	EXPECT_EQ(store.RemoveKey(replacement), B_ENTRY_NOT_FOUND);
 }
 
@@ -137,17 +137,16 @@ TEST_F(KeyStoreTest, SecondaryIdentifierMayBeOptional)
 
 	BPasswordKey found;
 	EXPECT_EQ(store.GetKey(B_KEY_TYPE_PASSWORD, identifier.c_str(), "other", false, found),
-		B_ENTRY_NOT_FOUND);
-	ASSERT_EQ(store.GetKey(B_KEY_TYPE_PASSWORD, identifier.c_str(), "other", true, found),
-		B_OK);
+	          B_ENTRY_NOT_FOUND);
+	ASSERT_EQ(store.GetKey(B_KEY_TYPE_PASSWORD, identifier.c_str(), "other", true, found), B_OK);
 	EXPECT_STREQ(found.SecondaryIdentifier(), "secondary");
 	ASSERT_EQ(store.GetKey(B_KEY_TYPE_ANY, identifier.c_str(), found), B_OK);
 	EXPECT_STREQ(found.Password(), "pw");
 
 	// Keyrings keep separate entries.
-	EXPECT_EQ(store.GetKey("elsewhere", B_KEY_TYPE_PASSWORD, identifier.c_str(), "secondary",
-				  found),
-		B_ENTRY_NOT_FOUND);
+	EXPECT_EQ(
+	    store.GetKey("elsewhere", B_KEY_TYPE_PASSWORD, identifier.c_str(), "secondary", found),
+	    B_ENTRY_NOT_FOUND);
 	EXPECT_EQ(store.RemoveKey(key), B_OK);
 }
 
@@ -175,13 +174,13 @@ TEST_F(KeyStoreTest, WithoutASecretServiceCallsFail)
 {
 	std::string email = Unique("nowhere");
 	ASSERT_EQ(RunChild("KeyStoreChild.NoService",
-				  {"WF_KEYSTORE_CHILD=none", "WF_KEYSTORE_EMAIL=" + email,
-					  "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/wrenfold-bus"}),
-		0);
+	                   {"WF_KEYSTORE_CHILD=none", "WF_KEYSTORE_EMAIL=" + email,
+	                    "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/wrenfold-bus"}),
+	          0);
 	BKeyStore store;
 	BPasswordKey found;
 	EXPECT_EQ(store.GetKey(B_KEY_TYPE_PASSWORD, kSignature, email.c_str(), found),
-		B_ENTRY_NOT_FOUND);
+	          B_ENTRY_NOT_FOUND);
 }
 
 TEST(KeyStoreChild, NoService)
@@ -211,11 +210,11 @@ TEST_F(KeyStoreTest, AHungSecretServiceTimesOut)
 	ASSERT_EQ(mkdir((root + "/data").c_str(), 0700), 0);
 	ASSERT_EQ(mkdir((root + "/run").c_str(), 0700), 0);
 	std::string script = "printf wrenfold | gnome-keyring-daemon --unlock --components=secrets"
-						 " >/dev/null 2>&1; exec \"$@\"";
+	                     " >/dev/null 2>&1; exec \"$@\"";
 	int status = RunChild("KeyStoreChild.HungService",
-		{"WF_KEYSTORE_CHILD=hung", "XDG_DATA_HOME=" + root + "/data",
-			"XDG_RUNTIME_DIR=" + root + "/run"},
-		{"dbus-run-session", "--", "bash", "-c", script, "bash"});
+	                      {"WF_KEYSTORE_CHILD=hung", "XDG_DATA_HOME=" + root + "/data",
+	                       "XDG_RUNTIME_DIR=" + root + "/run"},
+	                      {"dbus-run-session", "--", "bash", "-c", script, "bash"});
 	std::string cleanup = "rm -rf '" + root + "'";
 	EXPECT_EQ(system(cleanup.c_str()), 0);
 	EXPECT_EQ(status, 0);
@@ -231,10 +230,10 @@ TEST(KeyStoreChild, HungService)
 
 	GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, NULL, NULL);
 	ASSERT_NE(bus, nullptr);
-	GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus",
-		"/org/freedesktop/DBus", "org.freedesktop.DBus", "GetConnectionUnixProcessID",
-		g_variant_new("(s)", "org.freedesktop.secrets"), G_VARIANT_TYPE("(u)"),
-		G_DBUS_CALL_FLAGS_NONE, -1, NULL, NULL);
+	GVariant* reply = g_dbus_connection_call_sync(
+	    bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+	    "GetConnectionUnixProcessID", g_variant_new("(s)", "org.freedesktop.secrets"),
+	    G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, NULL, NULL);
 	ASSERT_NE(reply, nullptr);
 	guint32 pid = 0;
 	g_variant_get(reply, "(u)", &pid);
