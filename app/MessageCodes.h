@@ -1,0 +1,37 @@
+#pragma once
+
+// The main window's message codes and their field names. Every sender (controls, the
+// background operations, the decode worker, the tick runner, the skinned windows and the
+// station search window) posts these; the window handles them on its own thread.
+
+#include <SupportDefs.h>
+
+enum : uint32 {
+	kMsgArtLoaded = 'ArtL',   // "bm": BBitmap*, may be null; the window takes it
+	kMsgAuth = 'Auth',        // "ok": bool, "err": string
+	kMsgBalance = 'Blnc',     // "bal": int32, -100 ... 100
+	kMsgDecoded = 'Dcod',     // new PCM is in gAudio
+	kMsgEqToggle = 'EqTg',
+	kMsgError = 'Err_',       // "e": string
+	kMsgLogin = 'Lgin',
+	kMsgLogout = 'Lgot',
+	kMsgNext = 'Next',
+	kMsgPlaylistLoaded = 'PlLd',
+	kMsgPlayPause = 'PlPs',
+	kMsgPrevious = 'Prev',
+	kMsgSeek = 'Seek',        // "sec": int32
+	kMsgSkinDouble = 'Sk2x',
+	kMsgSkinClear = 'SkCl',
+	kMsgSkinSmooth = 'SkSm',
+	kMsgPlaylistToggle = 'SkTg',
+	kMsgSkin = 'Skin',        // "refs": entry_ref, from the file panel
+	kMsgAddStation = 'StAd',
+	kMsgStationCreated = 'StCr', // "name", "token": strings
+	kMsgStationsLoaded = 'StLd',
+	kMsgStationChosen = 'Stnx',  // "index": int32, optional
+	kMsgThumbsDown = 'ThDn',
+	kMsgThumbsUp = 'ThUp',
+	kMsgTick = 'Tick',
+	kMsgTired = 'Tire',
+	kMsgVolume = 'Volm',      // "vol": int32 0 ... 100, optional
+};

@@ -1,0 +1,9 @@
+#include "PandoraApp.h"
+
+int
+main()
+{
+	PandoraApp app;
+	app.Run();
+	return 0;
+}
