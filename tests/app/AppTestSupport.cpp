@@ -1,0 +1,333 @@
+#include "AppTestSupport.h"
+
+#include <Button.h>
+#include <CheckBox.h>
+#include <ListView.h>
+#include <Slider.h>
+#include <StringItem.h>
+#include <StringView.h>
+#include <TextControl.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "LoginView.h"
+#include "NetConnection.h"
+#include "NowPlayingView.h"
+#include "PandoraApp.h"
+#include "WindowTesting.h"
+
+using namespace wf::testing;
+
+void
+AppTest::SetUpTestSuite()
+{
+	if (Headless() == nullptr)
+		UseHeadlessDisplay(1920, 1080);
+}
+
+void
+AppTest::SetUp()
+{
+	const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+	std::string name = std::string(test->test_suite_name()) + "-" + test->name();
+	for (char& c : name)
+		if (c == '/')
+			c = '-';
+	fHome = ::testing::TempDir() + "wrenfold-" + name + "-" + std::to_string(getpid());
+	std::string dir = fHome;
+	mkdir(dir.c_str(), 0700);
+	for (const char* part : {"/config", "/settings", "/Wrenfold"}) {
+		dir += part;
+		mkdir(dir.c_str(), 0700);
+	}
+	fAudioPath = fHome + "/audio.raw";
+	unlink(fAudioPath.c_str());
+	unlink((fHome + "/config/settings/Wrenfold/credentials").c_str());
+	for (const char* key : {"HOME", "SSL_CERT_FILE", "TMPDIR", "SDL_AUDIODRIVER",
+	                        "SDL_DISKAUDIOFILE", "SDL_DISKAUDIODELAY"}) {
+		const char* value = getenv(key);
+		fSavedEnv.emplace_back(key, value != nullptr ? value : std::string("\x01"));
+	}
+	setenv("HOME", fHome.c_str(), 1);
+	setenv("SSL_CERT_FILE", (fHome + "/ca.pem").c_str(), 1);
+	setenv("TMPDIR", fHome.c_str(), 1);
+	setenv("SDL_AUDIODRIVER", "disk", 1);
+	setenv("SDL_DISKAUDIOFILE", fAudioPath.c_str(), 1);
+	setenv("SDL_DISKAUDIODELAY", "1", 1);
+	NetConnection::SetDefaultTimeouts(5000, 10000);
+}
+
+void
+AppTest::TearDown()
+{
+	fApp.reset();
+	fWindow = nullptr;
+	fService.reset();
+	NetConnection::SetDefaultTimeouts(0, 0);
+	for (const auto& [key, value] : fSavedEnv) {
+		if (value == "\x01")
+			unsetenv(key.c_str());
+		else
+			setenv(key.c_str(), value.c_str(), 1);
+	}
+}
+
+void
+AppTest::StartService(devservice::Options options)
+{
+	options.caPemPath = fHome + "/ca.pem";
+	fService = std::make_unique<devservice::DevService>(options);
+	ASSERT_TRUE(fService->Start());
+	ASSERT_TRUE(fService->WriteProfile(fHome + "/config/settings/Wrenfold/partner"));
+}
+
+void
+AppTest::StartProgram()
+{
+	fApp = std::make_unique<TestApplication>(new PandoraApp());
+	fWindow = WaitForWindow("Wrenfold");
+	ASSERT_NE(fWindow, nullptr);
+	ASSERT_TRUE(WaitUntilIdle(fWindow));
+}
+
+void
+AppTest::QuitProgram()
+{
+	fApp.reset();
+	fWindow = nullptr;
+}
+
+bool
+AppTest::WaitFor(const std::function<bool()>& condition, double seconds)
+{
+	auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+	while (!condition()) {
+		if (std::chrono::steady_clock::now() > end)
+			return false;
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	}
+	return true;
+}
+
+template <typename T>
+T
+AppTest::_Read(const std::function<T()>& read)
+{
+	if (fWindow == nullptr || !fWindow->Lock())
+		return T();
+	T value = read();
+	fWindow->Unlock();
+	return value;
+}
+
+BView*
+AppTest::_Find(const char* name)
+{
+	return fWindow->FindView(name);
+}
+
+static BButton*
+FindButton(BView* view, const char* label)
+{
+	if (BButton* button = dynamic_cast<BButton*>(view))
+		if (std::string(button->Label()) == label)
+			return button;
+	for (int32 i = 0; i < view->CountChildren(); i++)
+		if (BButton* found = FindButton(view->ChildAt(i), label))
+			return found;
+	return nullptr;
+}
+
+BButton*
+AppTest::_Button(const char* label)
+{
+	for (int32 i = 0; i < fWindow->CountChildren(); i++)
+		if (BButton* found = FindButton(fWindow->ChildAt(i), label))
+			return found;
+	return nullptr;
+}
+
+std::string
+AppTest::Status()
+{
+	return _Read<std::string>([&] {
+		// The station box shares the name "sb" with the status line.
+		BView* player = _Find("player");
+		for (int32 i = 0; player != nullptr && i < player->CountChildren(); i++)
+			if (auto* line = dynamic_cast<BStringView*>(player->ChildAt(i)))
+				return std::string(line->Text());
+		return std::string();
+	});
+}
+
+std::string
+AppTest::TimeLabel()
+{
+	return _Read<std::string>([&] {
+		auto* label = dynamic_cast<BStringView*>(_Find("tl"));
+		return label != nullptr ? std::string(label->Text()) : std::string();
+	});
+}
+
+std::string
+AppTest::FormMessage()
+{
+	return _Read<std::string>([&] {
+		auto* line = dynamic_cast<BStringView*>(_Find("e"));
+		return line != nullptr ? std::string(line->Text()) : std::string();
+	});
+}
+
+int32
+AppTest::Progress()
+{
+	return _Read<int32>([&] {
+		auto* slider = dynamic_cast<BSlider*>(_Find("pg"));
+		return slider != nullptr ? slider->Value() : -1;
+	});
+}
+
+std::vector<std::string>
+AppTest::StationRows()
+{
+	return _Read<std::vector<std::string>>([&] {
+		std::vector<std::string> rows;
+		if (auto* list = dynamic_cast<BListView*>(_Find("sl")))
+			for (int32 i = 0; i < list->CountItems(); i++)
+				rows.push_back(static_cast<BStringItem*>(list->ItemAt(i))->Text());
+		return rows;
+	});
+}
+
+std::string
+AppTest::NowPlayingTitle()
+{
+	return _Read<std::string>([&] {
+		auto* view = dynamic_cast<NowPlayingView*>(_Find("np"));
+		return view != nullptr ? view->title : std::string();
+	});
+}
+
+int32
+AppTest::NowPlayingRating()
+{
+	return _Read<int32>([&] {
+		auto* view = dynamic_cast<NowPlayingView*>(_Find("np"));
+		return view != nullptr ? view->rating : 99;
+	});
+}
+
+bool
+AppTest::FormShown()
+{
+	return _Read<bool>([&] {
+		BView* form = _Find("loginView");
+		return form != nullptr && !form->IsHidden();
+	});
+}
+
+bool
+AppTest::PlayerShown()
+{
+	return _Read<bool>([&] {
+		BView* player = _Find("player");
+		return player != nullptr && !player->IsHidden();
+	});
+}
+
+BRect
+AppTest::WindowBounds()
+{
+	return _Read<BRect>([&] { return fWindow->Bounds(); });
+}
+
+std::string
+AppTest::ButtonLabel(int index)
+{
+	return _Read<std::string>([&] {
+		BView* right = _Find("rp");
+		int seen = 0;
+		for (int32 i = 0; right != nullptr && i < right->CountChildren(); i++)
+			if (auto* button = dynamic_cast<BButton*>(right->ChildAt(i)))
+				if (seen++ == index)
+					return std::string(button->Label());
+		return std::string();
+	});
+}
+
+void
+AppTest::ClickView(BView* view)
+{
+	BRect frame = _Read<BRect>([&] {
+		BRect screen = view->ConvertToScreen(view->Bounds());
+		BPoint topLeft = fWindow->ConvertFromScreen(screen.LeftTop());
+		return BRect(topLeft.x, topLeft.y, topLeft.x + screen.Width(),
+		             topLeft.y + screen.Height());
+	});
+	Click(fWindow, BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2));
+}
+
+void
+AppTest::ClickButtonLabelled(const char* label)
+{
+	BButton* button = _Read<BButton*>([&] { return _Button(label); });
+	ASSERT_NE(button, nullptr) << label;
+	ClickView(button);
+}
+
+void
+AppTest::SignIn(const char* email, const char* password, bool remember)
+{
+	auto* form = _Read<LoginView*>([&] { return dynamic_cast<LoginView*>(_Find("loginView")); });
+	ASSERT_NE(form, nullptr);
+	ClickView(form->EmailField()->TextView());
+	Type(fWindow, email);
+	ClickView(form->PasswordField()->TextView());
+	Type(fWindow, password);
+	if (!remember)
+		ClickView(form->RememberBox());
+	// Enter in the password field presses the default button.
+	KeyPress(fWindow, B_ENTER);
+}
+
+void
+AppTest::ChooseStation(int32 row)
+{
+	BMessage choose('Stnx');
+	choose.AddInt32("index", row);
+	fWindow->PostMessage(&choose);
+}
+
+void
+AppTest::SignInAndLoadStations()
+{
+	SignIn("demo@wrenfold.test", "demo");
+	ASSERT_TRUE(WaitFor([&] { return Status() == "Select a station."; })) << Status();
+}
+
+int
+AppTest::CountRequests(const std::string& method)
+{
+	int count = 0;
+	for (const devservice::LoggedRequest& request : fService->Requests())
+		if (request.method == method)
+			count++;
+	return count;
+}
+
+std::vector<int16_t>
+AppTest::AudioOutput()
+{
+	std::ifstream file(fAudioPath, std::ios::binary);
+	std::string bytes((std::istreambuf_iterator<char>(file)), {});
+	std::vector<int16_t> samples(bytes.size() / 2);
+	memcpy(samples.data(), bytes.data(), samples.size() * 2);
+	return samples;
+}

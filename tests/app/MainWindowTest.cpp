@@ -1,0 +1,238 @@
+// The main window's sign-in form, panels, station list and sign-out against the
+// development service.
+#include "AppTestSupport.h"
+
+#include <Button.h>
+#include <CheckBox.h>
+#include <MenuBar.h>
+#include <MenuItem.h>
+#include <TextControl.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "LoginView.h"
+#include "WindowTesting.h"
+
+using namespace wf::testing;
+
+namespace {
+
+const char* const kEmail = "demo@wrenfold.test";
+
+std::string
+ReadFile(const std::string& path)
+{
+	std::ifstream file(path, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+TEST_F(AppTest, StartsWithTheEmptyFormInTheInitialFrame)
+{
+	StartService();
+	StartProgram();
+	EXPECT_TRUE(FormShown());
+	EXPECT_FALSE(PlayerShown());
+	BRect bounds = WindowBounds();
+	EXPECT_EQ(bounds.Width(), 760);
+	EXPECT_EQ(bounds.Height(), 240);
+	EXPECT_STREQ(fWindow->Title(), "Wrenfold");
+	ASSERT_TRUE(fWindow->Lock());
+	auto* form = dynamic_cast<LoginView*>(fWindow->FindView("loginView"));
+	ASSERT_NE(form, nullptr);
+	EXPECT_STREQ(form->EmailField()->Text(), "");
+	EXPECT_STREQ(form->PasswordField()->Text(), "");
+	EXPECT_EQ(form->RememberBox()->Value(), 1);
+	EXPECT_EQ(fWindow->DefaultButton(), form->SignInButton());
+	EXPECT_STREQ(form->SignInButton()->Label(), "Sign In");
+	// The skin menu, with nothing marked at the start.
+	BMenuBar* bar = fWindow->KeyMenuBar();
+	ASSERT_NE(bar, nullptr);
+	struct
+	{
+		uint32 what;
+		const char* label;
+	} items[] = {
+	    {'Skin', "Load Skin (.wsz)…"},
+	    {'SkCl', "Exit Skin Mode"},
+	    {'Sk2x', "Double Size (2×)"},
+	    {'SkSm', "Smooth Scaling (bilinear)"},
+	};
+	for (const auto& item : items) {
+		BMenuItem* found = bar->FindItem(item.what);
+		ASSERT_NE(found, nullptr) << item.label;
+		EXPECT_STREQ(found->Label(), item.label);
+		EXPECT_FALSE(found->IsMarked()) << item.label;
+	}
+	fWindow->Unlock();
+	// Nothing goes to the service without remembered credentials.
+	EXPECT_EQ(CountRequests("auth.userLogin"), 0);
+}
+
+TEST_F(AppTest, SignInFailuresShowInTheForm)
+{
+	StartService();
+	StartProgram();
+
+	// Both fields are needed; nothing is sent without them.
+	SignIn(kEmail, "");
+	EXPECT_TRUE(WaitFor([&] { return FormMessage() == "Email and password are required."; }));
+	EXPECT_EQ(CountRequests("auth.userLogin"), 0);
+
+	ASSERT_TRUE(fWindow->Lock());
+	static_cast<LoginView*>(fWindow->FindView("loginView"))->EmailField()->SetText("");
+	fWindow->Unlock();
+	SignIn(kEmail, "wrong");
+	ASSERT_TRUE(WaitFor([&] { return FormMessage() == "Invalid username or password."; }))
+	    << FormMessage();
+	ASSERT_TRUE(fWindow->Lock());
+	auto* form = static_cast<LoginView*>(fWindow->FindView("loginView"));
+	EXPECT_TRUE(form->SignInButton()->IsEnabled());
+	fWindow->Unlock();
+	EXPECT_TRUE(FormShown());
+	EXPECT_EQ(CountRequests("auth.userLogin"), 1);
+	// A failed sign-in is not remembered.
+	EXPECT_EQ(ReadFile(fHome + "/config/settings/Wrenfold/credentials"), "");
+}
+
+TEST_F(AppTest, RememberedSignInHappensByItselfAtTheNextStart)
+{
+	StartService();
+	StartProgram();
+	SignInAndLoadStations();
+	EXPECT_TRUE(PlayerShown());
+	EXPECT_FALSE(FormShown());
+	BRect bounds = WindowBounds();
+	EXPECT_EQ(bounds.Width(), 759);
+	EXPECT_EQ(bounds.Height(), 239);
+	std::string saved = ReadFile(fHome + "/config/settings/Wrenfold/credentials");
+	EXPECT_NE(saved.find(kEmail), std::string::npos);
+	EXPECT_EQ(saved.find("demo\n"), std::string::npos) << "the password stays in the key store";
+	QuitProgram();
+
+	fService->ClearRequests();
+	StartProgram();
+	EXPECT_TRUE(WaitFor([&] { return Status() == "Select a station."; })) << Status();
+	EXPECT_EQ(CountRequests("auth.userLogin"), 1);
+	EXPECT_EQ(StationRows().size(), 4u);
+}
+
+TEST_F(AppTest, AnUntickedBoxLeavesSavedCredentialsAlone)
+{
+	StartService();
+	StartProgram();
+	SignIn(kEmail, "demo", false);
+	ASSERT_TRUE(WaitFor([&] { return Status() == "Select a station."; }));
+	EXPECT_EQ(ReadFile(fHome + "/config/settings/Wrenfold/credentials"), "");
+}
+
+TEST_F(AppTest, StationListMarksTheQuickMix)
+{
+	StartService();
+	StartProgram();
+	SignInAndLoadStations();
+	std::vector<std::string> expected = {"⚡ QuickMix", "Night Owls Radio",
+	                                     "Chansons d'\xc3\xa9t\xc3\xa9 \xe2\x98\x80",
+	                                     "The \\\"Quoted\\\" Station"};
+	EXPECT_EQ(StationRows(), expected);
+	EXPECT_EQ(CountRequests("user.getStationList"), 1);
+}
+
+TEST_F(AppTest, SignOutShowsTheFormAndForgetsTheStations)
+{
+	StartService();
+	StartProgram();
+	SignInAndLoadStations();
+	ChooseStation(1);
+	ASSERT_TRUE(WaitFor([&] { return Status().rfind("▶  ", 0) == 0; })) << Status();
+
+	ClickButtonLabelled("Sign Out");
+	ASSERT_TRUE(WaitFor([&] { return FormShown(); }));
+	EXPECT_FALSE(PlayerShown());
+	EXPECT_EQ(Status(), "Signed out.");
+	EXPECT_TRUE(StationRows().empty());
+	EXPECT_EQ(NowPlayingTitle(), "");
+	EXPECT_EQ(TimeLabel(), "--:-- / --:--");
+	BRect bounds = WindowBounds();
+	EXPECT_EQ(bounds.Width(), 419);
+	EXPECT_EQ(bounds.Height(), 229);
+
+	// Signing in again works on the same client.
+	fService->ClearRequests();
+	ASSERT_TRUE(fWindow->Lock());
+	auto* form = static_cast<LoginView*>(fWindow->FindView("loginView"));
+	form->EmailField()->SetText("");
+	form->PasswordField()->SetText("");
+	fWindow->Unlock();
+	SignInAndLoadStations();
+	EXPECT_EQ(CountRequests("auth.userLogin"), 1);
+}
+
+TEST_F(AppTest, SkinMenuTogglesMarksInStandardMode)
+{
+	StartService();
+	StartProgram();
+	auto marked = [&](uint32 what) {
+		if (!fWindow->Lock())
+			return false;
+		bool on = fWindow->KeyMenuBar()->FindItem(what)->IsMarked();
+		fWindow->Unlock();
+		return on;
+	};
+	for (uint32 what : {uint32('Sk2x'), uint32('SkSm')}) {
+		fWindow->PostMessage(what);
+		ASSERT_TRUE(WaitUntilIdle(fWindow));
+		EXPECT_TRUE(marked(what));
+		fWindow->PostMessage(what);
+		ASSERT_TRUE(WaitUntilIdle(fWindow));
+		EXPECT_FALSE(marked(what));
+	}
+	EXPECT_FALSE(fWindow->IsHidden());
+}
+
+TEST_F(AppTest, AStationAnnouncedByTheSearchIsListedAfterTheReload)
+{
+	StartService();
+	StartProgram();
+	SignInAndLoadStations();
+	// What the search window sends once the service created the station; created here
+	// through a client of the test's own.
+	PandoraAPI api;
+	bool created = false;
+	api.Login(kEmail, "demo", [](bool, const std::string&) {});
+	api.CreateStation("R1004", [&](bool ok, const PandoraStation&, const std::string&) {
+		created = ok;
+	});
+	ASSERT_TRUE(created);
+	BMessage announce('StCr');
+	announce.AddString("name", "Lowland Brass");
+	announce.AddString("token", "R1004");
+	fWindow->PostMessage(&announce);
+	EXPECT_TRUE(WaitFor([&] { return StationRows().size() == 5; }));
+	EXPECT_EQ(StationRows().back(), "Lowland Brass Radio");
+	EXPECT_EQ(CountRequests("user.getStationList"), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AppTest, AnnouncedStationReloadStillInFlightAtQuitIsDropped)
+{
+	StartService();
+	StartProgram();
+	SignInAndLoadStations();
+	fService->InjectFault(devservice::Fault::Stall, "user.getStationList");
+	BMessage announce('StCr');
+	announce.AddString("name", "Lowland Brass");
+	announce.AddString("token", "R1004");
+	fWindow->PostMessage(&announce);
+	ASSERT_TRUE(WaitUntilIdle(fWindow));
+	EXPECT_EQ(Status(), "Station \"Lowland Brass\" added! Refreshing…");
+	ASSERT_TRUE(WaitFor([&] { return CountRequests("user.getStationList") == 2; }));
+	// The window goes while the reload waits on the service; the reply comes after.
+	QuitProgram();
+	fService->Stop();
+}
+
+} // namespace

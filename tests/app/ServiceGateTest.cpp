@@ -1,0 +1,72 @@
+// Sign-in and sign-out run alone and in the order they were asked for; other calls share.
+#include "ServiceGate.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(ServiceGateTest, WritersRunInTicketOrderWhateverOrderTheirThreadsStart)
+{
+	ServiceGate gate;
+	const uint64_t first = gate.TakeTicket();
+	const uint64_t second = gate.TakeTicket();
+	std::mutex lock;
+	std::vector<int> order;
+	std::thread late([&] {
+		gate.Write(second, [&] {
+			std::lock_guard<std::mutex> hold(lock);
+			order.push_back(2);
+		});
+	});
+	std::thread early([&] {
+		gate.Write(first, [&] {
+			std::lock_guard<std::mutex> hold(lock);
+			order.push_back(1);
+		});
+	});
+	late.join();
+	early.join();
+	EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+TEST(ServiceGateTest, AWriterWaitsForRunningReadersAndReadersOverlap)
+{
+	ServiceGate gate;
+	std::atomic<int> readersIn{0};
+	std::atomic<bool> releaseReaders{false};
+	std::atomic<int> readersSeenByWriter{-1};
+	std::atomic<int> mostReadersAtOnce{0};
+	std::vector<std::thread> readers;
+	for (int i = 0; i < 2; i++)
+		readers.emplace_back([&] {
+			gate.Read([&] {
+				int now = ++readersIn;
+				mostReadersAtOnce = std::max(mostReadersAtOnce.load(), now);
+				while (!releaseReaders)
+					std::this_thread::yield();
+				--readersIn;
+			});
+		});
+	while (readersIn < 2)
+		std::this_thread::yield();
+	std::atomic<bool> writerDone{false};
+	std::thread writer([&, ticket = gate.TakeTicket()] {
+		gate.Write(ticket, [&] { readersSeenByWriter = readersIn.load(); });
+		writerDone = true;
+	});
+	EXPECT_FALSE(writerDone);
+	releaseReaders = true;
+	writer.join();
+	for (std::thread& reader : readers)
+		reader.join();
+	EXPECT_EQ(mostReadersAtOnce, 2);
+	EXPECT_EQ(readersSeenByWriter, 0);
+}
+
+} // namespace
