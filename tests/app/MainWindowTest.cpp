@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "LoginView.h"
+#include "PandoraAPI.h"
 #include "WindowTesting.h"
 
 using namespace wf::testing;

@@ -126,8 +126,9 @@ TEST_F(NowPlayingViewTest, TheRatingLineTakesItsColour)
 		// The rating's baseline is at y 74 of the view, its text right of the square.
 		BRect line(84 + 14, 4 + 62, 84 + 80, 4 + 76);
 		EXPECT_EQ(AnyPixelOf(pixels, width, line, c.colour), c.drawn);
-		if (!c.drawn)
+		if (!c.drawn) {
 			EXPECT_FALSE(AnyPixelOf(pixels, width, line, 0xd23c3cu));
+		}
 	}
 }
 
