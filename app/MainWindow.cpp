@@ -482,6 +482,8 @@ MainWindow::_HandleLogout()
 		fQueue.clear();
 		fSession++;
 	}
+	// The button was disabled by the sign-in that succeeded; the form must take another.
+	fLoginView->SignInButton()->SetEnabled(true);
 	ShowLogin();
 	SetStatus("Signed out.");
 }

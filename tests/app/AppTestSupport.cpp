@@ -8,6 +8,7 @@
 #include <StringView.h>
 #include <TextControl.h>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +31,9 @@ AppTest::SetUpTestSuite()
 {
 	if (Headless() == nullptr)
 		UseHeadlessDisplay(1920, 1080);
+	// The service shares this process and writes TLS to clients that may have gone (an
+	// abandoned download); its writes must not end the test.
+	signal(SIGPIPE, SIG_IGN);
 }
 
 void
@@ -60,7 +64,8 @@ AppTest::SetUp()
 	setenv("TMPDIR", fHome.c_str(), 1);
 	setenv("SDL_AUDIODRIVER", "disk", 1);
 	setenv("SDL_DISKAUDIOFILE", fAudioPath.c_str(), 1);
-	setenv("SDL_DISKAUDIODELAY", "1", 1);
+	// The driver keeps real time, as the clock and the end of a track rely on it.
+	unsetenv("SDL_DISKAUDIODELAY");
 	NetConnection::SetDefaultTimeouts(5000, 10000);
 }
 
@@ -272,6 +277,8 @@ AppTest::ClickView(BView* view)
 		             topLeft.y + screen.Height());
 	});
 	Click(fWindow, BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2));
+	// The control posts its message to the window; let it be handled.
+	WaitUntilIdle(fWindow);
 }
 
 void
@@ -295,6 +302,7 @@ AppTest::SignIn(const char* email, const char* password, bool remember)
 		ClickView(form->RememberBox());
 	// Enter in the password field presses the default button.
 	KeyPress(fWindow, B_ENTER);
+	WaitUntilIdle(fWindow);
 }
 
 void

@@ -96,7 +96,7 @@ TEST_F(AppTest, SignInFailuresShowInTheForm)
 	EXPECT_EQ(ReadFile(fHome + "/config/settings/Wrenfold/credentials"), "");
 }
 
-TEST_F(AppTest, RememberedSignInHappensByItselfAtTheNextStart)
+TEST_F(AppTest, SigningInWithRememberMeSavesTheAddress)
 {
 	StartService();
 	StartProgram();
@@ -107,15 +107,40 @@ TEST_F(AppTest, RememberedSignInHappensByItselfAtTheNextStart)
 	EXPECT_EQ(bounds.Width(), 759);
 	EXPECT_EQ(bounds.Height(), 239);
 	std::string saved = ReadFile(fHome + "/config/settings/Wrenfold/credentials");
-	EXPECT_NE(saved.find(kEmail), std::string::npos);
-	EXPECT_EQ(saved.find("demo\n"), std::string::npos) << "the password stays in the key store";
-	QuitProgram();
+	EXPECT_EQ(saved, std::string(kEmail) + "\n") << "the password goes to the key store only";
+}
 
-	fService->ClearRequests();
-	StartProgram();
-	EXPECT_TRUE(WaitFor([&] { return Status() == "Select a station."; })) << Status();
-	EXPECT_EQ(CountRequests("auth.userLogin"), 1);
-	EXPECT_EQ(StationRows().size(), 4u);
+// A remembered sign-in is read at start and carried out without any input; its failure
+// shows in the form. The file here is the earlier form with the password on line two,
+// which is still read whether or not a key store answers.
+TEST_F(AppTest, ARememberedSignInRunsByItselfAtStart)
+{
+	struct Case
+	{
+		const char* password;
+		bool signsIn;
+	} cases[] = {
+	    {"demo", true},
+	    {"stale", false},
+	};
+	StartService();
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.password);
+		std::ofstream(fHome + "/config/settings/Wrenfold/credentials")
+		    << kEmail << "\n" << c.password << "\n";
+		fService->ClearRequests();
+		StartProgram();
+		if (c.signsIn) {
+			EXPECT_TRUE(WaitFor([&] { return Status() == "Select a station."; })) << Status();
+			EXPECT_EQ(StationRows().size(), 4u);
+		} else {
+			EXPECT_TRUE(WaitFor([&] { return FormMessage() == "Invalid username or password."; }))
+			    << FormMessage();
+			EXPECT_TRUE(FormShown());
+		}
+		EXPECT_EQ(CountRequests("auth.userLogin"), 1);
+		QuitProgram();
+	}
 }
 
 TEST_F(AppTest, AnUntickedBoxLeavesSavedCredentialsAlone)
@@ -162,10 +187,12 @@ TEST_F(AppTest, SignOutShowsTheFormAndForgetsTheStations)
 	fService->ClearRequests();
 	ASSERT_TRUE(fWindow->Lock());
 	auto* form = static_cast<LoginView*>(fWindow->FindView("loginView"));
-	form->EmailField()->SetText("");
-	form->PasswordField()->SetText("");
+	EXPECT_TRUE(form->SignInButton()->IsEnabled());
+	form->EmailField()->SetText(kEmail);
+	form->PasswordField()->SetText("demo");
 	fWindow->Unlock();
-	SignInAndLoadStations();
+	ClickButtonLabelled("Sign In");
+	ASSERT_TRUE(WaitFor([&] { return Status() == "Select a station."; })) << Status();
 	EXPECT_EQ(CountRequests("auth.userLogin"), 1);
 }
 

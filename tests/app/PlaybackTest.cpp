@@ -51,6 +51,8 @@ TEST_F(AppTest, AStationPlaysItsTracksInOrderAndAsksForMoreNearTheEnd)
 	// The clock moves the time label and the progress bar.
 	ASSERT_TRUE(WaitFor([&] { return TimeLabel() == "0:01 / 0:02"; })) << TimeLabel();
 	EXPECT_EQ(Progress(), 500);
+	// Each player opens the driver afresh, so its file holds the current track's sound.
+	EXPECT_TRUE(WaitFor([&] { return HasSound(AudioOutput()); }));
 
 	ASSERT_TRUE(WaitFor([&] { return Status() == "▶  Paper Lanterns  —  The Night Owls"; }))
 	    << Status();
@@ -62,7 +64,6 @@ TEST_F(AppTest, AStationPlaysItsTracksInOrderAndAsksForMoreNearTheEnd)
 	    << Status();
 	EXPECT_TRUE(WaitFor([&] { return Status() == "▶  Midnight Switchback  —  The Night Owls"; }))
 	    << Status();
-	EXPECT_TRUE(HasSound(AudioOutput()));
 }
 
 TEST_F(AppTest, NextSkipsUnlessTheTrackForbidsIt)
