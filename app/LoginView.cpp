@@ -7,6 +7,7 @@
 #include <SpaceLayoutItem.h>
 #include <StringView.h>
 #include <TextControl.h>
+#include <TextView.h>
 
 #include "MessageCodes.h"
 

@@ -20,15 +20,12 @@
 #include <MessageRunner.h>
 #include <Messenger.h>
 #include <ScrollView.h>
-#include <StringItem.h>
 #include <Slider.h>
 #include <SoundPlayer.h>
+#include <StringItem.h>
 #include <StringView.h>
 #include <TextControl.h>
 #include <TranslationUtils.h>
-#include <Alert.h>
-#include <FilePanel.h>
-#include <Path.h>
 
 #include "AudioBuf.h"
 #include "DecodeWorker.h"
@@ -36,13 +33,13 @@
 #include "LoginView.h"
 #include "MessageCodes.h"
 #include "NowPlayingView.h"
+#include "StationSearchWindow.h"
 
 namespace {
 
 const char* kIdleTime = "--:-- / --:--";
 
-std::string
-ArtPath()
+std::string ArtPath()
 {
 	const char* dir = getenv("TMPDIR");
 	std::string path = (dir != nullptr && dir[0] != '\0') ? dir : "/tmp";
@@ -51,11 +48,9 @@ ArtPath()
 
 // Writes the downloaded art where the program has always put it. The name is fixed and the
 // directory shared, so the file is opened without following a link and kept private.
-bool
-WriteArtFile(const std::vector<uint8_t>& bytes)
+bool WriteArtFile(const std::vector<uint8_t>& bytes)
 {
-	int fd = open(ArtPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-	              0600);
+	int fd = open(ArtPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
 	if (fd < 0)
 		return false;
 	fchmod(fd, 0600);
@@ -70,8 +65,7 @@ WriteArtFile(const std::vector<uint8_t>& bytes)
 	return true;
 }
 
-void
-ClearListView(BListView* list)
+void ClearListView(BListView* list)
 {
 	for (int32 i = list->CountItems() - 1; i >= 0; i--)
 		delete list->RemoveItem(i);
@@ -86,10 +80,10 @@ MainWindow::MainWindow()
       fStatus(nullptr), fPlayPause(nullptr), fNextButton(nullptr), fLikeButton(nullptr),
       fDislikeButton(nullptr), fTiredButton(nullptr), fProgress(nullptr), fVolume(nullptr),
       fTimeLabel(nullptr), fMenuBar(nullptr), fLink(std::make_shared<BackgroundLink>()),
-      fSession(0), fPlayer(nullptr), fDecodeAllowed(false), fStopDownload(false),
-      fPlaying(false), fPaused(false), fElapsed(0), fTickRunner(nullptr),
-      fSkinWindow(nullptr), fPlaylistWindow(nullptr), fEqWindow(nullptr), fSkinScale(1),
-      fSkinSmooth(false), fSkinPanel(nullptr)
+      fSession(0), fPlayer(nullptr), fDecodeAllowed(false), fStopDownload(false), fPlaying(false),
+      fPaused(false), fElapsed(0), fTickRunner(nullptr), fSkinWindow(nullptr),
+      fPlaylistWindow(nullptr), fEqWindow(nullptr), fSkinScale(1), fSkinSmooth(false),
+      fSkinPanel(nullptr)
 {
 	BuildUI();
 
@@ -130,8 +124,7 @@ MainWindow::~MainWindow()
 		ClearListView(fStationList);
 }
 
-bool
-MainWindow::QuitRequested()
+bool MainWindow::QuitRequested()
 {
 	fDecodeAllowed = false;
 	fPlaying = false;
@@ -143,8 +136,7 @@ MainWindow::QuitRequested()
 
 // #pragma mark - interface
 
-void
-MainWindow::BuildUI()
+void MainWindow::BuildUI()
 {
 	const float W = Bounds().Width();
 	const float H = Bounds().Height();
@@ -179,16 +171,16 @@ MainWindow::BuildUI()
 	box->SetLabel("My Stations");
 	fPlayerView->AddChild(box);
 
-	fStationList = new BListView(BRect(6, 18, 206, 156), "sl", B_SINGLE_SELECTION_LIST,
-	                             B_FOLLOW_ALL_SIDES);
+	fStationList =
+	    new BListView(BRect(6, 18, 206, 156), "sl", B_SINGLE_SELECTION_LIST, B_FOLLOW_ALL_SIDES);
 	fStationList->SetSelectionMessage(new BMessage(kMsgStationChosen));
-	box->AddChild(new BScrollView("ss", fStationList, B_FOLLOW_ALL_SIDES, 0, false, true,
-	                              B_FANCY_BORDER));
+	box->AddChild(
+	    new BScrollView("ss", fStationList, B_FOLLOW_ALL_SIDES, 0, false, true, B_FANCY_BORDER));
 	box->AddChild(new BButton(BRect(6, 162, 212, 182), "addst", "+ Add Station",
 	                          new BMessage(kMsgAddStation), B_FOLLOW_LEFT_TOP));
 
-	BView* right = new BView(BRect(228, 0, W, 192), "rp", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
-	                         B_WILL_DRAW);
+	BView* right =
+	    new BView(BRect(228, 0, W, 192), "rp", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW);
 	right->SetViewUIColor(B_PANEL_BACKGROUND_COLOR);
 	fPlayerView->AddChild(right);
 	const float R = W - 228;
@@ -205,8 +197,8 @@ MainWindow::BuildUI()
 
 	const uint32 buttonFlags = B_WILL_DRAW | B_NAVIGABLE | B_FULL_UPDATE_ON_RESIZE;
 	auto addButton = [&](BRect frame, const char* name, const char* label, uint32 what) {
-		BButton* button = new BButton(frame, name, label, new BMessage(what),
-		                              B_FOLLOW_LEFT_TOP, buttonFlags);
+		BButton* button =
+		    new BButton(frame, name, label, new BMessage(what), B_FOLLOW_LEFT_TOP, buttonFlags);
 		right->AddChild(button);
 		return button;
 	};
@@ -218,8 +210,8 @@ MainWindow::BuildUI()
 	addButton(BRect(R - 88, 120, R, 146), "so", "Sign Out", kMsgLogout);
 
 	right->AddChild(new BStringView(BRect(0, 154, 58, 170), "vl", "Volume:", B_FOLLOW_LEFT_TOP));
-	fVolume = new BSlider(BRect(60, 154, R, 170), "vol", nullptr, new BMessage(kMsgVolume), 0,
-	                      100, B_BLOCK_THUMB, B_FOLLOW_LEFT_TOP);
+	fVolume = new BSlider(BRect(60, 154, R, 170), "vol", nullptr, new BMessage(kMsgVolume), 0, 100,
+	                      B_BLOCK_THUMB, B_FOLLOW_LEFT_TOP);
 	fVolume->SetValue(80);
 	right->AddChild(fVolume);
 
@@ -230,8 +222,7 @@ MainWindow::BuildUI()
 	fPlayerView->Hide();
 }
 
-void
-MainWindow::ShowLogin()
+void MainWindow::ShowLogin()
 {
 	ResizeTo(419, 229);
 	fLoginView->Show();
@@ -239,8 +230,7 @@ MainWindow::ShowLogin()
 		fPlayerView->Hide();
 }
 
-void
-MainWindow::ShowPlayer()
+void MainWindow::ShowPlayer()
 {
 	ResizeTo(759, 239);
 	if (!fLoginView->IsHidden())
@@ -249,8 +239,7 @@ MainWindow::ShowPlayer()
 		fPlayerView->Show();
 }
 
-void
-MainWindow::SetStatus(const char* text)
+void MainWindow::SetStatus(const char* text)
 {
 	if (!Lock())
 		return;
@@ -259,23 +248,20 @@ MainWindow::SetStatus(const char* text)
 	Unlock();
 }
 
-void
-MainWindow::_ClearNowPlaying()
+void MainWindow::_ClearNowPlaying()
 {
 	fNowPlaying->Clear();
 	fNowPlaying->Invalidate();
 }
 
-void
-MainWindow::_ResetTimeDisplay()
+void MainWindow::_ResetTimeDisplay()
 {
 	fPlayPause->SetLabel("▶  Play");
 	fProgress->SetValue(0);
 	fTimeLabel->SetText(kIdleTime);
 }
 
-void
-MainWindow::_MarkSkinMenu()
+void MainWindow::_MarkSkinMenu()
 {
 	if (BMenuItem* item = fMenuBar->FindItem(kMsgSkinDouble))
 		item->SetMarked(fSkinScale == 2);
@@ -285,177 +271,175 @@ MainWindow::_MarkSkinMenu()
 
 // #pragma mark - messages
 
-void
-MainWindow::MessageReceived(BMessage* message)
+void MainWindow::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
-		case kMsgArtLoaded: {
-			void* pointer = nullptr;
-			if (message->FindPointer("bm", &pointer) != B_OK)
-				pointer = nullptr;
-			fNowPlaying->SetArt(static_cast<BBitmap*>(pointer));
-			fNowPlaying->Invalidate();
-			break;
-		}
-		case kMsgAuth: {
-			bool ok = false;
-			message->FindBool("ok", &ok);
-			if (ok) {
-				ShowPlayer();
-				SetStatus("Loading stations…");
-				AsyncGetStations();
-			} else {
-				const char* error = nullptr;
-				if (message->FindString("err", &error) != B_OK)
-					error = "";
-				fLoginView->MessageLine()->SetText(error);
-				fLoginView->SignInButton()->SetEnabled(true);
-			}
-			break;
-		}
-		case kMsgError: {
-			const char* text = nullptr;
-			if (message->FindString("e", &text) != B_OK)
-				text = "";
-			SetStatus(text);
-			break;
-		}
-		case kMsgLogin:
-			_HandleLogin();
-			break;
-		case kMsgLogout:
-			_HandleLogout();
-			break;
-		case kMsgNext:
-			if (!fCurrent.allowSkip) {
-				SetStatus("Skip limit reached.");
-				break;
-			}
-			StopPlayback();
-			StartNextTrack();
-			break;
-		case kMsgPlaylistLoaded:
-			if (!fPlaying)
-				StartNextTrack();
-			break;
-		case kMsgPlayPause:
-			if (!fPlaying)
-				break;
-			if (fPaused) {
-				fPaused = false;
-				if (fPlayer != nullptr)
-					fPlayer->Start();
-				fPlayPause->SetLabel("⏸  Pause");
-				if (fTickRunner == nullptr)
-					_StartTickRunner();
-			} else {
-				fPaused = true;
-				if (fPlayer != nullptr)
-					fPlayer->Stop(true, true);
-				fPlayPause->SetLabel("▶  Play");
-				delete fTickRunner;
-				fTickRunner = nullptr;
-			}
-			break;
-		case kMsgPrevious:
-			fElapsed = 0;
-			gAudio.Restart();
-			SyncSkinState();
-			break;
-		case kMsgSeek: {
-			int32 seconds = 0;
-			if (message->FindInt32("sec", &seconds) != B_OK)
-				seconds = 0;
-			fElapsed = seconds;
-			gAudio.Seek(seconds);
-			SyncSkinState();
-			break;
-		}
-		case kMsgSkinDouble:
-			fSkinScale = fSkinScale == 2 ? 1 : 2;
-			_MarkSkinMenu();
-			if (fSkin.loaded) {
-				fSkin.SetScale(fSkinScale, fSkinSmooth);
-				SyncSkinState();
-			}
-			break;
-		case kMsgSkinSmooth:
-			fSkinSmooth = !fSkinSmooth;
-			_MarkSkinMenu();
-			if (fSkin.loaded) {
-				fSkin.SetScale(fSkinScale, fSkinSmooth);
-				SyncSkinState();
-			}
-			break;
-		case kMsgSkinClear:
-			ClearSkin();
-			break;
-		case kMsgPlaylistToggle:
-		case kMsgEqToggle:
-			// The skinned playlist and equaliser do not exist yet.
-			break;
-		case kMsgSkin:
-			_HandleSkin(message);
-			break;
-		case kMsgAddStation:
-			_OpenStationSearch();
-			break;
-		case kMsgStationCreated: {
-			const char* name = nullptr;
-			const char* token = nullptr;
-			if (message->FindString("name", &name) == B_OK
-			    && message->FindString("token", &token) == B_OK) {
-				std::string text = std::string("Station \"") + name + "\" added! Refreshing…";
-				SetStatus(text.c_str());
-			}
+	case kMsgArtLoaded: {
+		void* pointer = nullptr;
+		if (message->FindPointer("bm", &pointer) != B_OK)
+			pointer = nullptr;
+		fNowPlaying->SetArt(static_cast<BBitmap*>(pointer));
+		fNowPlaying->Invalidate();
+		break;
+	}
+	case kMsgAuth: {
+		bool ok = false;
+		message->FindBool("ok", &ok);
+		if (ok) {
+			ShowPlayer();
+			SetStatus("Loading stations…");
 			AsyncGetStations();
+		} else {
+			const char* error = nullptr;
+			if (message->FindString("err", &error) != B_OK)
+				error = "";
+			fLoginView->MessageLine()->SetText(error);
+			fLoginView->SignInButton()->SetEnabled(true);
+		}
+		break;
+	}
+	case kMsgError: {
+		const char* text = nullptr;
+		if (message->FindString("e", &text) != B_OK)
+			text = "";
+		SetStatus(text);
+		break;
+	}
+	case kMsgLogin:
+		_HandleLogin();
+		break;
+	case kMsgLogout:
+		_HandleLogout();
+		break;
+	case kMsgNext:
+		if (!fCurrent.allowSkip) {
+			SetStatus("Skip limit reached.");
 			break;
 		}
-		case kMsgStationsLoaded:
-			_HandleStationsLoaded();
-			break;
-		case kMsgStationChosen:
-			_HandleStationChosen(message);
-			break;
-		case kMsgThumbsUp:
-			if (fCurrent.trackToken.empty())
-				break;
-			fCurrent.songRating = 1;
-			fNowPlaying->rating = 1;
-			fNowPlaying->Invalidate();
-			AsyncFeedback(fCurrent.trackToken, true, false);
-			break;
-		case kMsgThumbsDown:
-		case kMsgTired:
-			if (fCurrent.trackToken.empty())
-				break;
-			AsyncFeedback(fCurrent.trackToken, false, message->what == kMsgTired);
-			StopPlayback();
+		StopPlayback();
+		StartNextTrack();
+		break;
+	case kMsgPlaylistLoaded:
+		if (!fPlaying)
 			StartNextTrack();
+		break;
+	case kMsgPlayPause:
+		if (!fPlaying)
 			break;
-		case kMsgTick:
-			_Tick();
-			break;
-		case kMsgVolume:
-			_HandleVolume(message);
-			break;
-		case kMsgBalance: {
-			int32 balance = 0;
-			if (message->FindInt32("bal", &balance) == B_OK)
-				gBalance = balance;
-			break;
+		if (fPaused) {
+			fPaused = false;
+			if (fPlayer != nullptr)
+				fPlayer->Start();
+			fPlayPause->SetLabel("⏸  Pause");
+			if (fTickRunner == nullptr)
+				_StartTickRunner();
+		} else {
+			fPaused = true;
+			if (fPlayer != nullptr)
+				fPlayer->Stop(true, true);
+			fPlayPause->SetLabel("▶  Play");
+			delete fTickRunner;
+			fTickRunner = nullptr;
 		}
-		case kMsgDecoded:
-			BeginPlayback();
+		break;
+	case kMsgPrevious:
+		fElapsed = 0;
+		gAudio.Restart();
+		SyncSkinState();
+		break;
+	case kMsgSeek: {
+		int32 seconds = 0;
+		if (message->FindInt32("sec", &seconds) != B_OK)
+			seconds = 0;
+		fElapsed = seconds;
+		gAudio.Seek(seconds);
+		SyncSkinState();
+		break;
+	}
+	case kMsgSkinDouble:
+		fSkinScale = fSkinScale == 2 ? 1 : 2;
+		_MarkSkinMenu();
+		if (fSkin.loaded) {
+			fSkin.SetScale(fSkinScale, fSkinSmooth);
+			SyncSkinState();
+		}
+		break;
+	case kMsgSkinSmooth:
+		fSkinSmooth = !fSkinSmooth;
+		_MarkSkinMenu();
+		if (fSkin.loaded) {
+			fSkin.SetScale(fSkinScale, fSkinSmooth);
+			SyncSkinState();
+		}
+		break;
+	case kMsgSkinClear:
+		ClearSkin();
+		break;
+	case kMsgPlaylistToggle:
+	case kMsgEqToggle:
+		// The skinned playlist and equaliser do not exist yet.
+		break;
+	case kMsgSkin:
+		_HandleSkin(message);
+		break;
+	case kMsgAddStation:
+		_OpenStationSearch();
+		break;
+	case kMsgStationCreated: {
+		const char* name = nullptr;
+		const char* token = nullptr;
+		if (message->FindString("name", &name) == B_OK &&
+		    message->FindString("token", &token) == B_OK) {
+			std::string text = std::string("Station \"") + name + "\" added! Refreshing…";
+			SetStatus(text.c_str());
+		}
+		AsyncGetStations();
+		break;
+	}
+	case kMsgStationsLoaded:
+		_HandleStationsLoaded();
+		break;
+	case kMsgStationChosen:
+		_HandleStationChosen(message);
+		break;
+	case kMsgThumbsUp:
+		if (fCurrent.trackToken.empty())
 			break;
-		default:
-			BWindow::MessageReceived(message);
+		fCurrent.songRating = 1;
+		fNowPlaying->rating = 1;
+		fNowPlaying->Invalidate();
+		AsyncFeedback(fCurrent.trackToken, true, false);
+		break;
+	case kMsgThumbsDown:
+	case kMsgTired:
+		if (fCurrent.trackToken.empty())
 			break;
+		AsyncFeedback(fCurrent.trackToken, false, message->what == kMsgTired);
+		StopPlayback();
+		StartNextTrack();
+		break;
+	case kMsgTick:
+		_Tick();
+		break;
+	case kMsgVolume:
+		_HandleVolume(message);
+		break;
+	case kMsgBalance: {
+		int32 balance = 0;
+		if (message->FindInt32("bal", &balance) == B_OK)
+			gBalance = balance;
+		break;
+	}
+	case kMsgDecoded:
+		BeginPlayback();
+		break;
+	default:
+		BWindow::MessageReceived(message);
+		break;
 	}
 }
 
-void
-MainWindow::_HandleLogin()
+void MainWindow::_HandleLogin()
 {
 	const char* email = fLoginView->EmailField()->Text();
 	const char* password = fLoginView->PasswordField()->Text();
@@ -469,8 +453,7 @@ MainWindow::_HandleLogin()
 	AsyncLogin(email, password);
 }
 
-void
-MainWindow::_HandleLogout()
+void MainWindow::_HandleLogout()
 {
 	StopPlayback();
 	AsyncLogout();
@@ -488,8 +471,7 @@ MainWindow::_HandleLogout()
 	SetStatus("Signed out.");
 }
 
-void
-MainWindow::_HandleStationsLoaded()
+void MainWindow::_HandleStationsLoaded()
 {
 	std::vector<PandoraStation> stations;
 	{
@@ -504,8 +486,7 @@ MainWindow::_HandleStationsLoaded()
 	SetStatus("Select a station.");
 }
 
-void
-MainWindow::_HandleStationChosen(BMessage* message)
+void MainWindow::_HandleStationChosen(BMessage* message)
 {
 	int32 row = -1;
 	if (message->FindInt32("index", &row) != B_OK)
@@ -532,8 +513,7 @@ MainWindow::_HandleStationChosen(BMessage* message)
 	AsyncGetPlaylist(token);
 }
 
-void
-MainWindow::_HandleVolume(BMessage* message)
+void MainWindow::_HandleVolume(BMessage* message)
 {
 	int32 volume = 0;
 	if (message->FindInt32("vol", &volume) == B_OK) {
@@ -545,19 +525,19 @@ MainWindow::_HandleVolume(BMessage* message)
 	}
 }
 
-void
-MainWindow::_OpenStationSearch()
+void MainWindow::_OpenStationSearch()
 {
-#if __has_include("StationSearchWindow.h")
-	StationSearchWindow* window = new StationSearchWindow(BMessenger(this), Api());
+	// The window's calls hold the client alive and stay clear of sign-in and sign-out.
+	std::shared_ptr<BackgroundLink> link = fLink;
+	StationSearchWindow* window = new StationSearchWindow(
+	    BMessenger(this), &link->api,
+	    [link](const std::function<void()>& call) { link->gate.Read(call); });
 	window->Show();
-#endif
 }
 
 // #pragma mark - background operations
 
-void
-MainWindow::AsyncLogin(const std::string& email, const std::string& password)
+void MainWindow::AsyncLogin(const std::string& email, const std::string& password)
 {
 	const bool remember = fLoginView->RememberBox()->Value() == 1;
 	std::shared_ptr<BackgroundLink> link = fLink;
@@ -581,27 +561,21 @@ MainWindow::AsyncLogin(const std::string& email, const std::string& password)
 	}).detach();
 }
 
-void
-MainWindow::AsyncLogout()
+void MainWindow::AsyncLogout()
 {
 	std::shared_ptr<BackgroundLink> link = fLink;
 	const uint64_t ticket = link->gate.TakeTicket();
-	std::thread([link, ticket] {
-		link->gate.Write(ticket, [&] { link->api.Logout(); });
-	}).detach();
+	std::thread([link, ticket] { link->gate.Write(ticket, [&] { link->api.Logout(); }); }).detach();
 }
 
-void
-MainWindow::AsyncGetStations()
+void MainWindow::AsyncGetStations()
 {
 	std::shared_ptr<BackgroundLink> link = fLink;
 	const BMessenger target(this);
 	MainWindow* window = this;
-	uint64_t session;
-	{
-		std::lock_guard<std::mutex> hold(fLock);
-		session = fSession;
-	}
+	// Only this thread changes fSession, so it reads it without fLock (which
+	// StartNextTrack may be holding).
+	const uint64_t session = fSession;
 	std::thread([link, target, window, session] {
 		BMessage reply(kMsgStationsLoaded);
 		link->gate.Read([&] {
@@ -624,52 +598,48 @@ MainWindow::AsyncGetStations()
 	}).detach();
 }
 
-void
-MainWindow::AsyncGetPlaylist(const std::string& stationToken)
+void MainWindow::AsyncGetPlaylist(const std::string& stationToken)
 {
 	std::shared_ptr<BackgroundLink> link = fLink;
 	const BMessenger target(this);
 	MainWindow* window = this;
-	uint64_t session;
-	{
-		std::lock_guard<std::mutex> hold(fLock);
-		session = fSession;
-	}
+	// Only this thread changes fSession, so it reads it without fLock (which
+	// StartNextTrack may be holding).
+	const uint64_t session = fSession;
 	std::thread([link, target, window, session, stationToken] {
 		BMessage reply(kMsgPlaylistLoaded);
 		bool post = true;
 		link->gate.Read([&] {
-			link->api.GetPlaylist(stationToken, [&](bool ok,
-			                                        const std::vector<PandoraTrack>& tracks,
-			                                        const std::string& error) {
-				if (!ok) {
-					reply.what = kMsgError;
-					reply.AddString("e", ("Playlist: " + error).c_str());
-					return;
-				}
-				std::lock_guard<std::mutex> alive(link->aliveLock);
-				if (!link->alive)
-					return;
-				std::lock_guard<std::mutex> hold(window->fLock);
-				// A batch asked for before a sign-out is not played after it.
-				if (window->fSession != session) {
-					post = false;
-					return;
-				}
-				for (const PandoraTrack& track : tracks) {
-					fprintf(stderr, "[DEBUG] queued track: '%s' audioUrl='%s'\n",
-					        track.songName.c_str(), track.audioUrl.c_str());
-					window->fQueue.emplace_back(track);
-				}
-			});
+			link->api.GetPlaylist(
+			    stationToken,
+			    [&](bool ok, const std::vector<PandoraTrack>& tracks, const std::string& error) {
+				    if (!ok) {
+					    reply.what = kMsgError;
+					    reply.AddString("e", ("Playlist: " + error).c_str());
+					    return;
+				    }
+				    std::lock_guard<std::mutex> alive(link->aliveLock);
+				    if (!link->alive)
+					    return;
+				    std::lock_guard<std::mutex> hold(window->fLock);
+				    // A batch asked for before a sign-out is not played after it.
+				    if (window->fSession != session) {
+					    post = false;
+					    return;
+				    }
+				    for (const PandoraTrack& track : tracks) {
+					    fprintf(stderr, "[DEBUG] queued track: '%s' audioUrl='%s'\n",
+					            track.songName.c_str(), track.audioUrl.c_str());
+					    window->fQueue.emplace_back(track);
+				    }
+			    });
 		});
 		if (post)
 			target.SendMessage(&reply);
 	}).detach();
 }
 
-void
-MainWindow::AsyncFeedback(const std::string& trackToken, bool positive, bool tired)
+void MainWindow::AsyncFeedback(const std::string& trackToken, bool positive, bool tired)
 {
 	std::shared_ptr<BackgroundLink> link = fLink;
 	std::thread([link, trackToken, positive, tired] {
@@ -685,8 +655,7 @@ MainWindow::AsyncFeedback(const std::string& trackToken, bool positive, bool tir
 	}).detach();
 }
 
-void
-MainWindow::AsyncLoadArt(const std::string& url)
+void MainWindow::AsyncLoadArt(const std::string& url)
 {
 	if (url.empty())
 		return;
@@ -706,16 +675,14 @@ MainWindow::AsyncLoadArt(const std::string& url)
 
 // #pragma mark - playback
 
-void
-MainWindow::_StartTickRunner()
+void MainWindow::_StartTickRunner()
 {
 	delete fTickRunner;
 	BMessage tick(kMsgTick);
 	fTickRunner = new BMessageRunner(BMessenger(this), &tick, 1000000, -1);
 }
 
-void
-MainWindow::BeginPlayback()
+void MainWindow::BeginPlayback()
 {
 	if (fPlayer != nullptr) {
 		fPlayer->Stop(true, true);
@@ -746,8 +713,7 @@ MainWindow::BeginPlayback()
 	SyncSkinState();
 }
 
-void
-MainWindow::StopPlayback()
+void MainWindow::StopPlayback()
 {
 	fPlaying = false;
 	fPaused = false;
@@ -763,8 +729,7 @@ MainWindow::StopPlayback()
 	_ResetTimeDisplay();
 }
 
-void
-MainWindow::_StopDecodeWorker()
+void MainWindow::_StopDecodeWorker()
 {
 	fDecodeAllowed = false;
 	fStopDownload = true;
@@ -774,8 +739,7 @@ MainWindow::_StopDecodeWorker()
 	fDecodeAllowed = true;
 }
 
-void
-MainWindow::StartNextTrack()
+void MainWindow::StartNextTrack()
 {
 	TrackInfo next;
 	{
@@ -809,8 +773,7 @@ MainWindow::StartNextTrack()
 	                            fCurrent.audioUrl, &fStopDownload);
 }
 
-void
-MainWindow::_Tick()
+void MainWindow::_Tick()
 {
 	if (!fPlaying || fPaused)
 		return;
@@ -844,35 +807,17 @@ MainWindow::_Tick()
 
 // #pragma mark - skin mode
 
-void
-MainWindow::_HandleSkin(BMessage* message)
+void MainWindow::_HandleSkin(BMessage* message)
 {
-	entry_ref ref;
-	if (message->FindRef("refs", &ref) == B_OK) {
-		BPath path(&ref);
-		if (path.InitCheck() == B_OK)
-			LoadSkin(path.Path());
-		return;
-	}
-	if (fSkinPanel == nullptr) {
-		BMessenger target(this);
-		BMessage answer(kMsgSkin);
-		fSkinPanel = new BFilePanel(B_OPEN_PANEL, &target, nullptr, B_FILE_NODE, false,
-		                            &answer, nullptr, false, true);
-	}
-	fSkinPanel->Show();
+	// The file panel and the alert for an archive that cannot be loaded come with the
+	// platform's file panel and alert.
+	(void)message;
 }
 
-void
-MainWindow::LoadSkin(const char* path)
+void MainWindow::LoadSkin(const char* path)
 {
-	if (!fSkin.Load(path)) {
-		BAlert* alert = new BAlert("Skin Error",
-		                           "Could not load skin. Make sure it's a valid .wsz file.", "OK",
-		                           nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
-		alert->Go();
+	if (!fSkin.Load(path))
 		return;
-	}
 	// The skinned windows come with skin mode's own views; until they exist the plain
 	// window stays in charge.
 	fSkin.SetScale(fSkinScale, fSkinSmooth);
@@ -880,14 +825,12 @@ MainWindow::LoadSkin(const char* path)
 	SetStatus(status.c_str());
 }
 
-void
-MainWindow::SyncSkinState()
+void MainWindow::SyncSkinState()
 {
 	// Nothing to bring up to date while no skinned main player exists.
 }
 
-void
-MainWindow::ClearSkin()
+void MainWindow::ClearSkin()
 {
 	fSkinDock.Clear();
 	fSkin.Clear();

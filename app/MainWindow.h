@@ -106,7 +106,8 @@ private:
 	std::vector<PandoraStation> fStations;
 	std::vector<TrackInfo> fQueue;
 	std::mutex fLock;
-	// Bumped by sign-out (under fLock): completions of calls started before it are dropped.
+	// Bumped by sign-out on the window thread, under fLock: completions of calls started
+	// before it are dropped.
 	uint64_t fSession;
 	std::string fStationToken;
 	TrackInfo fCurrent;

@@ -6,32 +6,33 @@
 
 #include <SupportDefs.h>
 
-enum : uint32 {
-	kMsgArtLoaded = 'ArtL',   // "bm": BBitmap*, may be null; the window takes it
-	kMsgAuth = 'Auth',        // "ok": bool, "err": string
-	kMsgBalance = 'Blnc',     // "bal": int32, -100 ... 100
-	kMsgDecoded = 'Dcod',     // new PCM is in gAudio
+enum : uint32
+{
+	kMsgArtLoaded = 'ArtL', // "bm": BBitmap*, may be null; the window takes it
+	kMsgAuth = 'Auth',      // "ok": bool, "err": string
+	kMsgBalance = 'Blnc',   // "bal": int32, -100 ... 100
+	kMsgDecoded = 'Dcod',   // new PCM is in gAudio
 	kMsgEqToggle = 'EqTg',
-	kMsgError = 'Err_',       // "e": string
+	kMsgError = 'Err_', // "e": string
 	kMsgLogin = 'Lgin',
 	kMsgLogout = 'Lgot',
 	kMsgNext = 'Next',
 	kMsgPlaylistLoaded = 'PlLd',
 	kMsgPlayPause = 'PlPs',
 	kMsgPrevious = 'Prev',
-	kMsgSeek = 'Seek',        // "sec": int32
+	kMsgSeek = 'Seek', // "sec": int32
 	kMsgSkinDouble = 'Sk2x',
 	kMsgSkinClear = 'SkCl',
 	kMsgSkinSmooth = 'SkSm',
 	kMsgPlaylistToggle = 'SkTg',
-	kMsgSkin = 'Skin',        // "refs": entry_ref, from the file panel
+	kMsgSkin = 'Skin', // "refs": entry_ref, from the file panel
 	kMsgAddStation = 'StAd',
 	kMsgStationCreated = 'StCr', // "name", "token": strings
 	kMsgStationsLoaded = 'StLd',
-	kMsgStationChosen = 'Stnx',  // "index": int32, optional
+	kMsgStationChosen = 'Stnx', // "index": int32, optional
 	kMsgThumbsDown = 'ThDn',
 	kMsgThumbsUp = 'ThUp',
 	kMsgTick = 'Tick',
 	kMsgTired = 'Tire',
-	kMsgVolume = 'Volm',      // "vol": int32 0 ... 100, optional
+	kMsgVolume = 'Volm', // "vol": int32 0 ... 100, optional
 };

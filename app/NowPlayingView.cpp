@@ -14,16 +14,14 @@ NowPlayingView::~NowPlayingView()
 	delete art;
 }
 
-void
-NowPlayingView::SetArt(BBitmap* bitmap)
+void NowPlayingView::SetArt(BBitmap* bitmap)
 {
 	if (bitmap != art)
 		delete art;
 	art = bitmap;
 }
 
-void
-NowPlayingView::Clear()
+void NowPlayingView::Clear()
 {
 	SetArt(nullptr);
 	title.clear();
@@ -32,8 +30,7 @@ NowPlayingView::Clear()
 	rating = 0;
 }
 
-void
-NowPlayingView::Draw(BRect)
+void NowPlayingView::Draw(BRect)
 {
 	BRect bounds = Bounds();
 	float h = bounds.bottom - bounds.top;

@@ -5,8 +5,7 @@
 
 #include "MainWindow.h"
 
-PandoraApp::PandoraApp()
-    : BApplication("application/x-vnd.Wrenfold")
+PandoraApp::PandoraApp() : BApplication("application/x-vnd.Wrenfold")
 {
 	OPENSSL_init_ssl(0, nullptr);
 	OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS, nullptr);
@@ -14,14 +13,12 @@ PandoraApp::PandoraApp()
 
 PandoraApp::~PandoraApp() = default;
 
-bool
-PandoraApp::QuitRequested()
+bool PandoraApp::QuitRequested()
 {
 	return true;
 }
 
-void
-PandoraApp::ReadyToRun()
+void PandoraApp::ReadyToRun()
 {
 	new MainWindow();
 }

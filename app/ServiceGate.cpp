@@ -1,14 +1,12 @@
 #include "ServiceGate.h"
 
-uint64_t
-ServiceGate::TakeTicket()
+uint64_t ServiceGate::TakeTicket()
 {
 	std::lock_guard<std::mutex> hold(fOrderLock);
 	return fNextTicket++;
 }
 
-void
-ServiceGate::Write(uint64_t ticket, const std::function<void()>& work)
+void ServiceGate::Write(uint64_t ticket, const std::function<void()>& work)
 {
 	{
 		std::unique_lock<std::mutex> order(fOrderLock);
@@ -25,8 +23,7 @@ ServiceGate::Write(uint64_t ticket, const std::function<void()>& work)
 	fTurn.notify_all();
 }
 
-void
-ServiceGate::Read(const std::function<void()>& work)
+void ServiceGate::Read(const std::function<void()>& work)
 {
 	std::shared_lock<std::shared_mutex> shared(fGate);
 	work();

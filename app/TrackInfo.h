@@ -23,9 +23,8 @@ struct TrackInfo
 	TrackInfo() = default;
 	explicit TrackInfo(const PandoraTrack& track)
 	    : songName(track.songName), artistName(track.artistName), albumName(track.albumName),
-	      albumArtUrl(track.albumArtUrl), audioUrl(track.audioUrl),
-	      trackToken(track.trackToken), songRating(track.songRating),
-	      trackLength(track.trackLength), allowSkip(track.allowSkip)
+	      albumArtUrl(track.albumArtUrl), audioUrl(track.audioUrl), trackToken(track.trackToken),
+	      songRating(track.songRating), trackLength(track.trackLength), allowSkip(track.allowSkip)
 	{
 	}
 };

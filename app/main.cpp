@@ -1,7 +1,6 @@
 #include "PandoraApp.h"
 
-int
-main()
+int main()
 {
 	PandoraApp app;
 	app.Run();

@@ -7,6 +7,7 @@
 #include <StringItem.h>
 #include <StringView.h>
 #include <TextControl.h>
+#include <TextView.h>
 
 #include <csignal>
 #include <sys/stat.h>
@@ -26,8 +27,7 @@
 
 using namespace wf::testing;
 
-void
-AppTest::SetUpTestSuite()
+void AppTest::SetUpTestSuite()
 {
 	if (Headless() == nullptr)
 		UseHeadlessDisplay(1920, 1080);
@@ -36,8 +36,7 @@ AppTest::SetUpTestSuite()
 	signal(SIGPIPE, SIG_IGN);
 }
 
-void
-AppTest::SetUp()
+void AppTest::SetUp()
 {
 	const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
 	std::string name = std::string(test->test_suite_name()) + "-" + test->name();
@@ -69,8 +68,7 @@ AppTest::SetUp()
 	NetConnection::SetDefaultTimeouts(5000, 10000);
 }
 
-void
-AppTest::TearDown()
+void AppTest::TearDown()
 {
 	fApp.reset();
 	fWindow = nullptr;
@@ -84,8 +82,7 @@ AppTest::TearDown()
 	}
 }
 
-void
-AppTest::StartService(devservice::Options options)
+void AppTest::StartService(devservice::Options options)
 {
 	options.caPemPath = fHome + "/ca.pem";
 	fService = std::make_unique<devservice::DevService>(options);
@@ -93,8 +90,7 @@ AppTest::StartService(devservice::Options options)
 	ASSERT_TRUE(fService->WriteProfile(fHome + "/config/settings/Wrenfold/partner"));
 }
 
-void
-AppTest::StartProgram()
+void AppTest::StartProgram()
 {
 	fApp = std::make_unique<TestApplication>(new PandoraApp());
 	fWindow = WaitForWindow("Wrenfold");
@@ -102,15 +98,13 @@ AppTest::StartProgram()
 	ASSERT_TRUE(WaitUntilIdle(fWindow));
 }
 
-void
-AppTest::QuitProgram()
+void AppTest::QuitProgram()
 {
 	fApp.reset();
 	fWindow = nullptr;
 }
 
-bool
-AppTest::WaitFor(const std::function<bool()>& condition, double seconds)
+bool AppTest::WaitFor(const std::function<bool()>& condition, double seconds)
 {
 	auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
 	while (!condition()) {
@@ -121,9 +115,7 @@ AppTest::WaitFor(const std::function<bool()>& condition, double seconds)
 	return true;
 }
 
-template <typename T>
-T
-AppTest::_Read(const std::function<T()>& read)
+template <typename T> T AppTest::_Read(const std::function<T()>& read)
 {
 	if (fWindow == nullptr || !fWindow->Lock())
 		return T();
@@ -132,14 +124,12 @@ AppTest::_Read(const std::function<T()>& read)
 	return value;
 }
 
-BView*
-AppTest::_Find(const char* name)
+BView* AppTest::_Find(const char* name)
 {
 	return fWindow->FindView(name);
 }
 
-static BButton*
-FindButton(BView* view, const char* label)
+static BButton* FindButton(BView* view, const char* label)
 {
 	if (BButton* button = dynamic_cast<BButton*>(view))
 		if (std::string(button->Label()) == label)
@@ -150,8 +140,7 @@ FindButton(BView* view, const char* label)
 	return nullptr;
 }
 
-BButton*
-AppTest::_Button(const char* label)
+BButton* AppTest::_Button(const char* label)
 {
 	for (int32 i = 0; i < fWindow->CountChildren(); i++)
 		if (BButton* found = FindButton(fWindow->ChildAt(i), label))
@@ -159,8 +148,7 @@ AppTest::_Button(const char* label)
 	return nullptr;
 }
 
-std::string
-AppTest::Status()
+std::string AppTest::Status()
 {
 	return _Read<std::string>([&] {
 		// The station box shares the name "sb" with the status line.
@@ -172,8 +160,7 @@ AppTest::Status()
 	});
 }
 
-std::string
-AppTest::TimeLabel()
+std::string AppTest::TimeLabel()
 {
 	return _Read<std::string>([&] {
 		auto* label = dynamic_cast<BStringView*>(_Find("tl"));
@@ -181,8 +168,7 @@ AppTest::TimeLabel()
 	});
 }
 
-std::string
-AppTest::FormMessage()
+std::string AppTest::FormMessage()
 {
 	return _Read<std::string>([&] {
 		auto* line = dynamic_cast<BStringView*>(_Find("e"));
@@ -190,8 +176,7 @@ AppTest::FormMessage()
 	});
 }
 
-int32
-AppTest::Progress()
+int32 AppTest::Progress()
 {
 	return _Read<int32>([&] {
 		auto* slider = dynamic_cast<BSlider*>(_Find("pg"));
@@ -199,8 +184,7 @@ AppTest::Progress()
 	});
 }
 
-std::vector<std::string>
-AppTest::StationRows()
+std::vector<std::string> AppTest::StationRows()
 {
 	return _Read<std::vector<std::string>>([&] {
 		std::vector<std::string> rows;
@@ -211,8 +195,7 @@ AppTest::StationRows()
 	});
 }
 
-std::string
-AppTest::NowPlayingTitle()
+std::string AppTest::NowPlayingTitle()
 {
 	return _Read<std::string>([&] {
 		auto* view = dynamic_cast<NowPlayingView*>(_Find("np"));
@@ -220,8 +203,7 @@ AppTest::NowPlayingTitle()
 	});
 }
 
-int32
-AppTest::NowPlayingRating()
+int32 AppTest::NowPlayingRating()
 {
 	return _Read<int32>([&] {
 		auto* view = dynamic_cast<NowPlayingView*>(_Find("np"));
@@ -229,8 +211,7 @@ AppTest::NowPlayingRating()
 	});
 }
 
-bool
-AppTest::FormShown()
+bool AppTest::FormShown()
 {
 	return _Read<bool>([&] {
 		BView* form = _Find("loginView");
@@ -238,8 +219,7 @@ AppTest::FormShown()
 	});
 }
 
-bool
-AppTest::PlayerShown()
+bool AppTest::PlayerShown()
 {
 	return _Read<bool>([&] {
 		BView* player = _Find("player");
@@ -247,14 +227,12 @@ AppTest::PlayerShown()
 	});
 }
 
-BRect
-AppTest::WindowBounds()
+BRect AppTest::WindowBounds()
 {
 	return _Read<BRect>([&] { return fWindow->Bounds(); });
 }
 
-std::string
-AppTest::ButtonLabel(int index)
+std::string AppTest::ButtonLabel(int index)
 {
 	return _Read<std::string>([&] {
 		BView* right = _Find("rp");
@@ -267,30 +245,26 @@ AppTest::ButtonLabel(int index)
 	});
 }
 
-void
-AppTest::ClickView(BView* view)
+void AppTest::ClickView(BView* view)
 {
 	BRect frame = _Read<BRect>([&] {
 		BRect screen = view->ConvertToScreen(view->Bounds());
 		BPoint topLeft = fWindow->ConvertFromScreen(screen.LeftTop());
-		return BRect(topLeft.x, topLeft.y, topLeft.x + screen.Width(),
-		             topLeft.y + screen.Height());
+		return BRect(topLeft.x, topLeft.y, topLeft.x + screen.Width(), topLeft.y + screen.Height());
 	});
 	Click(fWindow, BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2));
 	// The control posts its message to the window; let it be handled.
 	WaitUntilIdle(fWindow);
 }
 
-void
-AppTest::ClickButtonLabelled(const char* label)
+void AppTest::ClickButtonLabelled(const char* label)
 {
 	BButton* button = _Read<BButton*>([&] { return _Button(label); });
 	ASSERT_NE(button, nullptr) << label;
 	ClickView(button);
 }
 
-void
-AppTest::SignIn(const char* email, const char* password, bool remember)
+void AppTest::SignIn(const char* email, const char* password, bool remember)
 {
 	auto* form = _Read<LoginView*>([&] { return dynamic_cast<LoginView*>(_Find("loginView")); });
 	ASSERT_NE(form, nullptr);
@@ -305,23 +279,20 @@ AppTest::SignIn(const char* email, const char* password, bool remember)
 	WaitUntilIdle(fWindow);
 }
 
-void
-AppTest::ChooseStation(int32 row)
+void AppTest::ChooseStation(int32 row)
 {
 	BMessage choose('Stnx');
 	choose.AddInt32("index", row);
 	fWindow->PostMessage(&choose);
 }
 
-void
-AppTest::SignInAndLoadStations()
+void AppTest::SignInAndLoadStations()
 {
 	SignIn("demo@wrenfold.test", "demo");
 	ASSERT_TRUE(WaitFor([&] { return Status() == "Select a station."; })) << Status();
 }
 
-int
-AppTest::CountRequests(const std::string& method)
+int AppTest::CountRequests(const std::string& method)
 {
 	int count = 0;
 	for (const devservice::LoggedRequest& request : fService->Requests())
@@ -330,8 +301,7 @@ AppTest::CountRequests(const std::string& method)
 	return count;
 }
 
-std::vector<int16_t>
-AppTest::AudioOutput()
+std::vector<int16_t> AppTest::AudioOutput()
 {
 	std::ifstream file(fAudioPath, std::ios::binary);
 	std::string bytes((std::istreambuf_iterator<char>(file)), {});

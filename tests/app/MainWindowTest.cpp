@@ -7,6 +7,7 @@
 #include <MenuBar.h>
 #include <MenuItem.h>
 #include <TextControl.h>
+#include <TextView.h>
 
 #include <fstream>
 #include <iterator>
@@ -21,8 +22,7 @@ namespace {
 
 const char* const kEmail = "demo@wrenfold.test";
 
-std::string
-ReadFile(const std::string& path)
+std::string ReadFile(const std::string& path)
 {
 	std::ifstream file(path, std::ios::binary);
 	return std::string(std::istreambuf_iterator<char>(file), {});
@@ -126,8 +126,8 @@ TEST_F(AppTest, ARememberedSignInRunsByItselfAtStart)
 	StartService();
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.password);
-		std::ofstream(fHome + "/config/settings/Wrenfold/credentials")
-		    << kEmail << "\n" << c.password << "\n";
+		std::ofstream(fHome + "/config/settings/Wrenfold/credentials") << kEmail << "\n"
+		                                                               << c.password << "\n";
 		fService->ClearRequests();
 		StartProgram();
 		if (c.signsIn) {
@@ -228,9 +228,8 @@ TEST_F(AppTest, AStationAnnouncedByTheSearchIsListedAfterTheReload)
 	PandoraAPI api;
 	bool created = false;
 	api.Login(kEmail, "demo", [](bool, const std::string&) {});
-	api.CreateStation("R1004", [&](bool ok, const PandoraStation&, const std::string&) {
-		created = ok;
-	});
+	api.CreateStation("R1004",
+	                  [&](bool ok, const PandoraStation&, const std::string&) { created = ok; });
 	ASSERT_TRUE(created);
 	BMessage announce('StCr');
 	announce.AddString("name", "Lowland Brass");

@@ -14,8 +14,7 @@ using namespace wf::testing;
 
 namespace {
 
-uint32
-Rgb(uint32 pixel)
+uint32 Rgb(uint32 pixel)
 {
 	return pixel & 0x00ffffffu;
 }
@@ -70,8 +69,7 @@ protected:
 	NowPlayingView* fView = nullptr;
 };
 
-bool
-AnyPixelOf(const std::vector<uint32>& pixels, int32 width, BRect area, uint32 colour)
+bool AnyPixelOf(const std::vector<uint32>& pixels, int32 width, BRect area, uint32 colour)
 {
 	for (int32 y = int32(area.top); y <= int32(area.bottom); y++)
 		for (int32 x = int32(area.left); x <= int32(area.right); x++)
@@ -92,8 +90,8 @@ TEST_F(NowPlayingViewTest, ArtIsScaledIntoTheWholeSquare)
 {
 	BBitmap* art = new BBitmap(BRect(0, 0, 9, 9), B_RGB32);
 	for (int32 y = 0; y < 10; y++) {
-		uint32* row = reinterpret_cast<uint32*>(static_cast<uint8*>(art->Bits())
-		                                        + y * art->BytesPerRow());
+		uint32* row =
+		    reinterpret_cast<uint32*>(static_cast<uint8*>(art->Bits()) + y * art->BytesPerRow());
 		for (int32 x = 0; x < 10; x++)
 			row[x] = 0xff20c040u;
 	}

@@ -13,14 +13,12 @@ using namespace wf::testing;
 
 namespace {
 
-bool
-StartsWith(const std::string& text, const char* prefix)
+bool StartsWith(const std::string& text, const char* prefix)
 {
 	return text.rfind(prefix, 0) == 0;
 }
 
-bool
-HasSound(const std::vector<int16_t>& samples, size_t from = 0)
+bool HasSound(const std::vector<int16_t>& samples, size_t from = 0)
 {
 	for (size_t i = from; i < samples.size(); i++)
 		if (samples[i] != 0)
@@ -60,8 +58,7 @@ TEST_F(AppTest, AStationPlaysItsTracksInOrderAndAsksForMoreNearTheEnd)
 	EXPECT_TRUE(WaitFor([&] { return CountRequests("station.getPlaylist") >= 2; }));
 
 	// The track without a length shows no total and still ends.
-	ASSERT_TRUE(WaitFor([&] { return Status() == "▶  Slow Tide  —  Lowland Brass"; }))
-	    << Status();
+	ASSERT_TRUE(WaitFor([&] { return Status() == "▶  Slow Tide  —  Lowland Brass"; })) << Status();
 	EXPECT_TRUE(WaitFor([&] { return Status() == "▶  Midnight Switchback  —  The Night Owls"; }))
 	    << Status();
 }
@@ -115,8 +112,8 @@ TEST_F(AppTest, FeedbackReachesTheService)
 	// The like went out as a positive rating of that track.
 	bool liked = false;
 	for (const devservice::LoggedRequest& request : fService->Requests())
-		if (request.method == "station.addFeedback"
-		    && request.body.find("\"isPositive\":true") != std::string::npos)
+		if (request.method == "station.addFeedback" &&
+		    request.body.find("\"isPositive\":true") != std::string::npos)
 			liked = true;
 	EXPECT_TRUE(liked);
 }
