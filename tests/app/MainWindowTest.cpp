@@ -4,6 +4,7 @@
 
 #include <Button.h>
 #include <CheckBox.h>
+#include <ListView.h>
 #include <MenuBar.h>
 #include <MenuItem.h>
 #include <TextControl.h>
@@ -260,6 +261,51 @@ TEST_F(AppTest, AnnouncedStationReloadStillInFlightAtQuitIsDropped)
 	// The window goes while the reload waits on the service; the reply comes after.
 	QuitProgram();
 	fService->Stop();
+}
+
+} // namespace
+
+namespace {
+
+// The whole road of a new station: the main window opens the search window, the search
+// window creates the station, the main window announces it and reloads its list.
+TEST_F(AppTest, AStationAddedThroughTheSearchWindowJoinsTheList)
+{
+	StartService();
+	StartProgram();
+	SignInAndLoadStations();
+	ClickButtonLabelled("+ Add Station");
+	BWindow* search = WaitForWindow("Add Station");
+	ASSERT_NE(search, nullptr);
+	ASSERT_TRUE(WaitUntilIdle(search));
+	Type(search, "lowland");
+	KeyPress(search, B_ENTER);
+	auto rows = [&] {
+		if (!search->Lock())
+			return int32(-1);
+		int32 count = static_cast<BListView*>(search->FindView("results"))->CountItems();
+		search->Unlock();
+		return count;
+	};
+	ASSERT_TRUE(WaitFor([&] { return rows() == 1; }));
+	ASSERT_TRUE(search->Lock());
+	static_cast<BListView*>(search->FindView("results"))->Select(0);
+	search->Unlock();
+	ASSERT_TRUE(WaitUntilIdle(search));
+	ASSERT_TRUE(search->Lock());
+	BView* add = search->FindView("add");
+	BRect frame = add->ConvertToScreen(add->Bounds());
+	BPoint center = search->ConvertFromScreen(
+	    BPoint((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2));
+	search->Unlock();
+	Click(search, center);
+
+	EXPECT_TRUE(WaitUntilGone(search));
+	ASSERT_TRUE(WaitFor([&] { return StationRows().size() == 5; }));
+	EXPECT_EQ(StationRows().back(), "Lowland Brass Radio");
+	EXPECT_EQ(Status(), "Select a station.");
+	EXPECT_EQ(CountRequests("station.createStation"), 1);
+	EXPECT_EQ(CountRequests("user.getStationList"), 2);
 }
 
 } // namespace
