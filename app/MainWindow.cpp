@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <Alert.h>
 #include <Application.h>
 #include <Bitmap.h>
 #include <Box.h>
 #include <Button.h>
 #include <CheckBox.h>
+#include <FilePanel.h>
 #include <Font.h>
 #include <ListView.h>
 #include <Menu.h>
@@ -19,6 +21,7 @@
 #include <MenuItem.h>
 #include <MessageRunner.h>
 #include <Messenger.h>
+#include <Path.h>
 #include <ScrollView.h>
 #include <Slider.h>
 #include <SoundPlayer.h>
@@ -120,6 +123,8 @@ MainWindow::~MainWindow()
 	}
 	fSkinDock.Clear();
 	fSkin.Clear();
+	delete fSkinPanel;
+	fSkinPanel = nullptr;
 	if (fStationList != nullptr)
 		ClearListView(fStationList);
 }
@@ -809,15 +814,31 @@ void MainWindow::_Tick()
 
 void MainWindow::_HandleSkin(BMessage* message)
 {
-	// The file panel and the alert for an archive that cannot be loaded come with the
-	// platform's file panel and alert.
-	(void)message;
+	entry_ref ref;
+	if (message->FindRef("refs", &ref) == B_OK) {
+		BPath path(&ref);
+		if (path.InitCheck() == B_OK)
+			LoadSkin(path.Path());
+		return;
+	}
+	if (fSkinPanel == nullptr) {
+		BMessenger target(this);
+		BMessage answer(kMsgSkin);
+		fSkinPanel = new BFilePanel(B_OPEN_PANEL, &target, nullptr, B_FILE_NODE, false, &answer,
+		                            nullptr, false, true);
+	}
+	fSkinPanel->Show();
 }
 
 void MainWindow::LoadSkin(const char* path)
 {
-	if (!fSkin.Load(path))
+	if (!fSkin.Load(path)) {
+		BAlert* alert =
+		    new BAlert("Skin Error", "Could not load skin. Make sure it's a valid .wsz file.", "OK",
+		               nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+		alert->Go();
 		return;
+	}
 	// The skinned windows come with skin mode's own views; until they exist the plain
 	// window stays in charge.
 	fSkin.SetScale(fSkinScale, fSkinSmooth);

@@ -13,6 +13,7 @@
 #include <Entry.h>
 #include <Message.h>
 #include <Messenger.h>
+#include <StorageDefs.h>
 
 class BWindow;
 class BRefFilter;
@@ -31,13 +32,6 @@ enum file_panel_button
 {
 	B_CANCEL_BUTTON,
 	B_DEFAULT_BUTTON,
-};
-
-enum
-{
-	B_FILE_NODE = 0x01,
-	B_DIRECTORY_NODE = 0x02,
-	B_SYMLINK_NODE = 0x04,
 };
 
 class BFilePanel

@@ -2,8 +2,10 @@
 // development service.
 #include "AppTestSupport.h"
 
+#include <Alert.h>
 #include <Button.h>
 #include <CheckBox.h>
+#include <Entry.h>
 #include <ListView.h>
 #include <MenuBar.h>
 #include <MenuItem.h>
@@ -67,6 +69,7 @@ TEST_F(AppTest, StartsWithTheEmptyFormInTheInitialFrame)
 		EXPECT_FALSE(found->IsMarked()) << item.label;
 	}
 	fWindow->Unlock();
+	SavePng(fWindow, WF_ARTEFACT_DIR "/login.png");
 	// Nothing goes to the service without remembered credentials.
 	EXPECT_EQ(CountRequests("auth.userLogin"), 0);
 }
@@ -306,6 +309,41 @@ TEST_F(AppTest, AStationAddedThroughTheSearchWindowJoinsTheList)
 	EXPECT_EQ(Status(), "Select a station.");
 	EXPECT_EQ(CountRequests("station.createStation"), 1);
 	EXPECT_EQ(CountRequests("user.getStationList"), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AppTest, AnArchiveThatCannotBeLoadedShowsTheSkinAlert)
+{
+	StartService();
+	StartProgram();
+	std::string notASkin = fHome + "/not-a-skin.wsz";
+	std::ofstream(notASkin) << "plain text, not a zip archive";
+	BEntry entry(notASkin.c_str());
+	entry_ref ref;
+	ASSERT_EQ(entry.GetRef(&ref), B_OK);
+	BMessage chosen('Skin');
+	chosen.AddRef("refs", &ref);
+	fWindow->PostMessage(&chosen);
+
+	BWindow* alert = WaitForWindow("Skin Error");
+	ASSERT_NE(alert, nullptr);
+	ASSERT_TRUE(WaitUntilIdle(alert));
+	ASSERT_TRUE(alert->Lock());
+	auto* shown = dynamic_cast<BAlert*>(alert);
+	ASSERT_NE(shown, nullptr);
+	EXPECT_STREQ(shown->Text(), "Could not load skin. Make sure it's a valid .wsz file.");
+	ASSERT_EQ(shown->CountButtons(), 1);
+	EXPECT_STREQ(shown->ButtonAt(0)->Label(), "OK");
+	alert->Unlock();
+	KeyPress(alert, B_ENTER);
+	EXPECT_TRUE(WaitUntilGone(alert));
+	// The plain window carries on as it was.
+	ASSERT_TRUE(WaitUntilIdle(fWindow));
+	EXPECT_FALSE(fWindow->IsHidden());
+	EXPECT_TRUE(FormShown());
 }
 
 } // namespace

@@ -51,6 +51,9 @@ TEST_F(AppTest, AStationPlaysItsTracksInOrderAndAsksForMoreNearTheEnd)
 	EXPECT_EQ(Progress(), 500);
 	// Each player opens the driver afresh, so its file holds the current track's sound.
 	EXPECT_TRUE(WaitFor([&] { return HasSound(AudioOutput()); }));
+	// Let the cover arrive for the screenshot.
+	WaitFor([&] { return Progress() >= 500 && TimeLabel() != "0:01 / 0:02"; }, 0.4);
+	SavePng(fWindow, WF_ARTEFACT_DIR "/player.png");
 
 	ASSERT_TRUE(WaitFor([&] { return Status() == "▶  Paper Lanterns  —  The Night Owls"; }))
 	    << Status();
