@@ -1,14 +1,24 @@
 #include "PasswordStore.h"
 
-// This platform build has no key store yet: nothing is stored and nothing is found, which
-// is how the program behaves whenever the key store cannot be reached.
+#include <KeyStore.h>
+
+namespace {
+
+const char* const kSignature = "application/x-vnd.Wrenfold";
+
+} // namespace
 
 bool StorePassword(const std::string& email, const std::string& password)
 {
-	return false;
+	// The key store replaces an entry filed under the same identifiers.
+	BPasswordKey key(password.c_str(), B_KEY_PURPOSE_GENERIC, kSignature, email.c_str());
+	return BKeyStore().AddKey(key) == B_OK;
 }
 
 std::string FindPassword(const std::string& email)
 {
-	return std::string();
+	BPasswordKey key;
+	if (BKeyStore().GetKey(B_KEY_TYPE_PASSWORD, kSignature, email.c_str(), key) != B_OK)
+		return std::string();
+	return key.Password();
 }

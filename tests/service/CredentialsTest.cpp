@@ -101,6 +101,23 @@ TEST_F(CredentialsTest, SavedFileHoldsTheAddressOnly)
 		EXPECT_EQ(ModeOf(dir), 0700u) << dir;
 }
 
+TEST_F(CredentialsTest, RoundTripThroughTheKeyStore)
+{
+	PandoraAPI api;
+	api.SaveCredentials(fEmail, "first secret");
+	api.SaveCredentials(fEmail, "s3cret \xc3\xa9"); // replaces the first entry
+	EXPECT_EQ(ReadFile(fPath), fEmail + "\n");
+	std::string email, password;
+	EXPECT_TRUE(PandoraAPI().LoadCredentials(email, password));
+	EXPECT_EQ(email, fEmail);
+	EXPECT_EQ(password, "s3cret \xc3\xa9");
+
+	// Another address has no entry.
+	WriteCredentialsFile("other-" + fEmail + "\n");
+	EXPECT_FALSE(PandoraAPI().LoadCredentials(email, password));
+	EXPECT_EQ(password, "");
+}
+
 TEST_F(CredentialsTest, LegacyTwoLineFileIsReadAndRewritten)
 {
 	WriteCredentialsFile(fEmail + "\nlegacy pass\n");
@@ -113,6 +130,10 @@ TEST_F(CredentialsTest, LegacyTwoLineFileIsReadAndRewritten)
 	api.SaveCredentials(email, password);
 	EXPECT_EQ(ReadFile(fPath), fEmail + "\n");
 	EXPECT_EQ(ModeOf(fPath), 0600u);
+	email.clear();
+	password.clear();
+	EXPECT_TRUE(api.LoadCredentials(email, password)); // now from the key store
+	EXPECT_EQ(password, "legacy pass");
 }
 
 TEST_F(CredentialsTest, FileContents)
