@@ -306,6 +306,8 @@ std::vector<int16_t> AppTest::AudioOutput()
 	std::ifstream file(fAudioPath, std::ios::binary);
 	std::string bytes((std::istreambuf_iterator<char>(file)), {});
 	std::vector<int16_t> samples(bytes.size() / 2);
-	memcpy(samples.data(), bytes.data(), samples.size() * 2);
+	// An empty vector's data() may be null, which memcpy must not get even for 0 bytes.
+	if (!samples.empty())
+		memcpy(samples.data(), bytes.data(), samples.size() * 2);
 	return samples;
 }
