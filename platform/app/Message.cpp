@@ -49,6 +49,32 @@ struct MessageFields
 using BPrivate::MessageField;
 using BPrivate::MessageFields;
 
+namespace {
+
+// The checks every Find… makes, in the order their errors take precedence: the name, the
+// field, its type, the index. Held messages and messengers live in `messages`, other
+// items in `items`; `held` says which kind the caller reads.
+status_t LookUpItem(MessageFields* fields, const char* name, type_code type, bool held, int32 index,
+                    const MessageField** found)
+{
+	if (name == NULL)
+		return B_BAD_VALUE;
+	MessageField* field = fields != NULL ? fields->Find(name) : NULL;
+	if (field == NULL)
+		return B_NAME_NOT_FOUND;
+	if (type != B_ANY_TYPE && field->type != type)
+		return B_BAD_TYPE;
+	if (held != (field->type == B_MESSAGE_TYPE || field->type == B_MESSENGER_TYPE))
+		return B_BAD_TYPE;
+	size_t count = held ? field->messages.size() : field->items.size();
+	if (index < 0 || index >= (int32)count)
+		return B_BAD_INDEX;
+	*found = field;
+	return B_OK;
+}
+
+} // namespace
+
 BMessage::BMessage() : BMessage((uint32)0)
 {
 }
@@ -525,17 +551,10 @@ status_t BMessage::FindData(const char* name, type_code type, const void** data,
 status_t BMessage::FindData(const char* name, type_code type, int32 index, const void** data,
                             ssize_t* numBytes) const
 {
-	if (name == NULL)
-		return B_BAD_VALUE;
-	MessageField* field = fFields != NULL ? fFields->Find(name) : NULL;
-	if (field == NULL)
-		return B_NAME_NOT_FOUND;
-	if (type != B_ANY_TYPE && field->type != type)
-		return B_BAD_TYPE;
-	if (field->type == B_MESSAGE_TYPE || field->type == B_MESSENGER_TYPE)
-		return B_BAD_TYPE;
-	if (index < 0 || index >= (int32)field->items.size())
-		return B_BAD_INDEX;
+	const MessageField* field;
+	status_t status = LookUpItem(fFields, name, type, false, index, &field);
+	if (status != B_OK)
+		return status;
 	const std::string& item = field->items[index];
 	if (data != NULL)
 		*data = item.data();
@@ -632,15 +651,10 @@ status_t BMessage::FindMessenger(const char* name, BMessenger* value) const
 
 status_t BMessage::FindMessenger(const char* name, int32 index, BMessenger* value) const
 {
-	if (name == NULL)
-		return B_BAD_VALUE;
-	MessageField* field = fFields != NULL ? fFields->Find(name) : NULL;
-	if (field == NULL)
-		return B_NAME_NOT_FOUND;
-	if (field->type != B_MESSENGER_TYPE)
-		return B_BAD_TYPE;
-	if (index < 0 || index >= (int32)field->messages.size())
-		return B_BAD_INDEX;
+	const MessageField* field;
+	status_t status = LookUpItem(fFields, name, B_MESSENGER_TYPE, true, index, &field);
+	if (status != B_OK)
+		return status;
 	if (value != NULL) {
 		const BMessage& holder = field->messages[index];
 		value->fPort = holder.fReplyPort;
@@ -684,15 +698,10 @@ status_t BMessage::FindMessage(const char* name, BMessage* message) const
 
 status_t BMessage::FindMessage(const char* name, int32 index, BMessage* message) const
 {
-	if (name == NULL)
-		return B_BAD_VALUE;
-	MessageField* field = fFields != NULL ? fFields->Find(name) : NULL;
-	if (field == NULL)
-		return B_NAME_NOT_FOUND;
-	if (field->type != B_MESSAGE_TYPE)
-		return B_BAD_TYPE;
-	if (index < 0 || index >= (int32)field->messages.size())
-		return B_BAD_INDEX;
+	const MessageField* field;
+	status_t status = LookUpItem(fFields, name, B_MESSAGE_TYPE, true, index, &field);
+	if (status != B_OK)
+		return status;
 	if (message != NULL)
 		*message = field->messages[index];
 	return B_OK;
