@@ -1,5 +1,8 @@
 #include "HttpsPost.h"
 
+#include <cctype>
+#include <cstdint>
+
 #include "NetConnection.h"
 
 #include <cstdint>
@@ -126,6 +129,40 @@ std::string DecodeChunked(std::string_view body)
 	return output;
 }
 
+// The value of a "Content-Length:" header line (any case), or -1 when there is none or it
+// is not a plain decimal number.
+static int64_t DeclaredLength(std::string_view header)
+{
+	static constexpr std::string_view kName = "content-length:";
+	size_t lineStart = 0;
+	while (lineStart < header.size()) {
+		size_t lineEnd = header.find("\r\n", lineStart);
+		if (lineEnd == std::string_view::npos)
+			lineEnd = header.size();
+		std::string_view line = header.substr(lineStart, lineEnd - lineStart);
+		lineStart = lineEnd + 2;
+		if (line.size() < kName.size())
+			continue;
+		bool matches = true;
+		for (size_t i = 0; i < kName.size() && matches; i++)
+			matches = tolower(static_cast<unsigned char>(line[i])) == kName[i];
+		if (!matches)
+			continue;
+		size_t i = kName.size();
+		while (i < line.size() && line[i] == ' ')
+			i++;
+		int64_t value = 0;
+		size_t digits = 0;
+		for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; i++, digits++) {
+			if (value > (INT64_MAX - 9) / 10)
+				return -1;
+			value = value * 10 + (line[i] - '0');
+		}
+		return digits > 0 ? value : -1;
+	}
+	return -1;
+}
+
 std::string ProcessHttpReply(std::string_view reply)
 {
 	std::string_view header;
@@ -135,6 +172,11 @@ std::string ProcessHttpReply(std::string_view reply)
 		header = reply.substr(0, blank);
 		body = reply.substr(blank + 4);
 	}
+	// A body shorter than its header declares was cut off: a failure, not a short success
+	// (half a search reply would read as "no results").
+	int64_t declared = DeclaredLength(header);
+	if (declared >= 0 && body.size() < static_cast<uint64_t>(declared))
+		return std::string();
 	bool chunked = header.find("Transfer-Encoding: chunked") != std::string_view::npos ||
 	               (!body.empty() && body[0] == '\r') || (body.size() >= 2 && IsHexDigit(body[0]));
 	if (chunked) {

@@ -6,9 +6,10 @@
 //
 // Every failure is an empty result: no address, no connection within the connect limit, a
 // failed handshake or certificate check, a failed write, or no byte from the peer within
-// the read limit (NetConnection's limits). A reply the peer cuts short is processed as far
-// as it arrived. The status line is not examined: an error page is returned like a
-// success.
+// the read limit (NetConnection's limits), or a reply whose body is shorter than its
+// Content-Length says (cut off). A reply without a length that the peer cuts short is
+// processed as far as it arrived. The status line is not examined: an error page is
+// returned like a success.
 
 #include <cstdint>
 #include <string>
@@ -23,8 +24,9 @@ std::string HttpsPost(const std::string& host, const std::string& path, const st
 // Splits "name[:port]"; false for an empty name or a port that is not 1 to 65535.
 bool SplitHostPort(std::string_view host, std::string& name, uint16_t& port);
 
-// What HttpsPost makes of the raw bytes it received: the body after the first blank line
-// (all of it when there is none), chunk-decoded when the header declares
+// What HttpsPost makes of the raw bytes it received: empty when the header's
+// Content-Length exceeds the body that arrived; otherwise the body after the first blank
+// line (all of it when there is none), chunk-decoded when the header declares
 // "Transfer-Encoding: chunked" or the body begins like a chunk size line.
 std::string ProcessHttpReply(std::string_view reply);
 

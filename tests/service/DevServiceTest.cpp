@@ -203,15 +203,26 @@ TEST_F(DevServiceTest, ChunkedAndCutOffReplies)
 	EXPECT_EQ(stations.size(), 4u);
 	fService->ClearFaults();
 
-	// Half a reply is processed as far as it arrived.
+	// Half a reply, short of its Content-Length, is a failure rather than a short success.
 	const std::string path = "/services/json/?method=auth.partnerLogin";
 	const std::string body = R"({"username":"android"})";
 	std::string whole = HttpsPost(fService->Host(), path, body, "application/json");
 	fService->InjectFault(devservice::Fault::CutOff, "auth.partnerLogin");
 	std::string half = HttpsPost(fService->Host(), path, body, "application/json");
-	ASSERT_FALSE(whole.empty());
-	EXPECT_EQ(half.size(), whole.size() / 2);
-	EXPECT_EQ(whole.compare(0, half.size(), half), 0);
+	EXPECT_FALSE(whole.empty());
+	EXPECT_EQ(half, "");
+
+	// A search cut off part-way reports a failure, not "no results".
+	fService->InjectFault(devservice::Fault::CutOff, "music.search");
+	bool searchOk = true;
+	std::string searchError = "unset";
+	fApi->SearchMusic("brass",
+	                  [&](bool ok, const std::vector<SearchResult>&, const std::string& e) {
+		                  searchOk = ok;
+		                  searchError = e;
+	                  });
+	EXPECT_FALSE(searchOk);
+	EXPECT_EQ(searchError, "");
 }
 
 TEST_F(DevServiceTest, ReadsTheCatalogue)

@@ -14,7 +14,13 @@ TEST(HttpReplyTest, ProcessesReplies)
 		std::string reply;
 		std::string expected;
 	} cases[] = {
-	    {"plain body", "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\n{\"stat\":1}", "{\"stat\":1}"},
+	    {"plain body", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n{\"stat\":1}", "{\"stat\":1}"},
+	    {"body cut short of its length fails",
+	     "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n{\"stat\":\"ok\",\"res", ""},
+	    {"length in another case still counts",
+	     "HTTP/1.1 200 OK\r\ncontent-length: 40\r\n\r\n{\"stat\":\"ok\"}", ""},
+	    {"bytes past the length are kept", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}\r\n",
+	     "{}\r\n"},
 	    {"no blank line: all body", "{\"stat\":\"ok\"}", "{\"stat\":\"ok\"}"},
 	    {"error status returned like success", "HTTP/1.1 500 Oops\r\n\r\n{\"x\":1}", "{\"x\":1}"},
 	    {"declared chunked",

@@ -66,7 +66,7 @@ protected:
 
 TEST_F(HttpsPostTest, SendsExactlyTheRequestAndReturnsTheBody)
 {
-	auto server = Serve("HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\n{\"stat\":\"ok\"}");
+	auto server = Serve("HTTP/1.1 200 OK\r\nContent-Length: 13\r\n\r\n{\"stat\":\"ok\"}");
 	std::string host = "localhost:" + std::to_string(server->Port());
 	std::string reply =
 	    HttpsPost(host, "/services/json/?method=test.echo&a=1", "0123abcd", "application/json");
@@ -94,9 +94,10 @@ TEST_F(HttpsPostTest, ReadsRepliesThatArriveInPieces)
 	     "HTTP/1.1 200 OK\r\nTransfer-Encoding: "
 	     "chunked\r\n\r\n|6\r\n{\"a\":1|\r\n2\r\n}\n|\r\n0\r\n\r\n",
 	     "{\"a\":1}\n"},
-	    {"cut off half-way",
-	     "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n{\"stat\":\"o|k\",\"resu",
-	     "{\"stat\":\"ok\",\"resu"},
+	    {"cut off short of its length",
+	     "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n{\"stat\":\"o|k\",\"resu", ""},
+	    {"cut off without a length: as far as it arrived",
+	     "HTTP/1.1 200 OK\r\n\r\n{\"stat\":\"o|k\",\"resu", "{\"stat\":\"ok\",\"resu"},
 	    {"body larger than one read", "HTTP/1.1 200 OK\r\n\r\n" + std::string(10000, 'z'),
 	     std::string(10000, 'z')},
 	};
