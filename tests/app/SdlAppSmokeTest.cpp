@@ -1,0 +1,194 @@
+// The whole program on a real X display through the SDL server (the Xvfb that
+// scripts/session-run starts): signing in with keys typed by xdotool, playing a station and a
+// screenshot of the player panel as the X server shows it. Skipped without WF_TEST_DISPLAY.
+#include "AppTestSupport.h"
+
+#include <TextControl.h>
+#include <TextView.h>
+#include <View.h>
+
+#include <OS.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "LoginView.h"
+#include "PandoraApp.h"
+#include "PngFile.h"
+#include "WindowTesting.h"
+
+#include "host/DisplayHeadless.h"
+#include "host/DisplaySdl.h"
+
+using namespace wf;
+using namespace wf::testing;
+
+namespace {
+
+// Night Owls Radio, whose first track is "Midnight Switchback".
+constexpr int32 kNightOwls = 1;
+
+class SdlAppSmoke : public AppTest
+{
+protected:
+	void SetUp() override
+	{
+		fDisplay = getenv("WF_TEST_DISPLAY");
+		if (fDisplay == nullptr || *fDisplay == '\0')
+			GTEST_SKIP() << "no test display (run through scripts/session-run)";
+		AppTest::SetUp();
+		setenv("DISPLAY", fDisplay, 1);
+		unsetenv("WAYLAND_DISPLAY");
+		fSdl = new DisplaySdl;
+		ASSERT_EQ(fSdl->InitCheck(), B_OK);
+		DisplayServer::Install(fSdl);
+	}
+
+	void TearDown() override
+	{
+		if (fSdl == nullptr)
+			return;
+		AppTest::TearDown();
+		// The application's thread has ended: this thread may use SDL again.
+		DisplayServer::Install(new DisplayHeadless(1920, 1080));
+	}
+
+	// The application's thread pumps SDL; this one only looks.
+	static bool WaitFor(const std::function<bool()>& condition, double seconds = 20)
+	{
+		bigtime_t limit = system_time() + (bigtime_t)(seconds * 1000000);
+		while (!condition()) {
+			if (system_time() > limit)
+				return false;
+			snooze(5000);
+		}
+		return true;
+	}
+
+	// Runs a command (xdotool acting as the user); its exit status.
+	static int Run(const std::string& command) { return system(command.c_str()); }
+
+	// Where a view of the program's window lies on the X screen.
+	BRect ScreenFrame(const char* name)
+	{
+		BRect frame;
+		if (fWindow->Lock()) {
+			if (BView* view = fWindow->FindView(name))
+				frame = view->ConvertToScreen(view->Bounds());
+			fWindow->Unlock();
+		}
+		return frame;
+	}
+
+	BRect ScreenFrame(BView* view)
+	{
+		BRect frame;
+		if (fWindow->Lock()) {
+			frame = view->ConvertToScreen(view->Bounds());
+			fWindow->Unlock();
+		}
+		return frame;
+	}
+
+	std::string FieldText(BTextControl* field)
+	{
+		std::string text;
+		if (fWindow->Lock()) {
+			text = field->Text();
+			fWindow->Unlock();
+		}
+		return text;
+	}
+
+	std::string ClickAt(BRect frame)
+	{
+		return "mousemove --sync " + std::to_string((int)((frame.left + frame.right) / 2)) + " " +
+		       std::to_string((int)((frame.top + frame.bottom) / 2)) + " click 1 ";
+	}
+
+	const char* fDisplay = nullptr;
+	DisplaySdl* fSdl = nullptr; // owned by DisplayServer once installed
+};
+
+// The X server's picture of a screen rectangle, as 0x00RRGGBB words; empty on failure.
+std::vector<uint32> Screenshot(const char* display, BRect area)
+{
+	int32 width = area.IntegerWidth() + 1, height = area.IntegerHeight() + 1;
+	std::string command = std::string("xwd -root -silent -display ") + display +
+	                      " | convert xwd:- -crop " + std::to_string(width) + "x" +
+	                      std::to_string(height) + "+" + std::to_string((int)area.left) + "+" +
+	                      std::to_string((int)area.top) + " +repage -depth 8 rgb:- 2>/dev/null";
+	FILE* pipe = popen(command.c_str(), "r");
+	if (pipe == nullptr)
+		return {};
+	std::vector<uint32> pixels;
+	std::vector<uint8> rgb((size_t)width * height * 3);
+	if (fread(rgb.data(), 1, rgb.size(), pipe) == rgb.size()) {
+		for (size_t i = 0; i < (size_t)width * height; i++)
+			pixels.push_back(((uint32)rgb[3 * i] << 16) | (rgb[3 * i + 1] << 8) | rgb[3 * i + 2]);
+	}
+	pclose(pipe);
+	return pixels;
+}
+
+bool HasSound(const std::vector<int16_t>& samples)
+{
+	for (int16_t sample : samples)
+		if (sample != 0)
+			return true;
+	return false;
+}
+
+TEST_F(SdlAppSmoke, SignsInWithTypedKeysPlaysAndShowsThePlayer)
+{
+	StartService();
+	StartProgram();
+
+	LoginView* form = nullptr;
+	if (fWindow->Lock()) {
+		form = dynamic_cast<LoginView*>(fWindow->FindView("loginView"));
+		fWindow->Unlock();
+	}
+	ASSERT_NE(form, nullptr);
+	BRect email = ScreenFrame(form->EmailField()->TextView());
+	BRect password = ScreenFrame(form->PasswordField()->TextView());
+	// Each step its own xdotool run: "type" takes every word after it as text.
+	std::string xdotool = std::string("DISPLAY=") + fDisplay + " timeout 10 xdotool ";
+	std::string command = xdotool + "search --sync --onlyvisible --name Wrenfold >/dev/null && " +
+	                      xdotool + ClickAt(email) + "&& " + xdotool +
+	                      "type --delay 5 demo@wrenfold.test && " + xdotool + ClickAt(password) +
+	                      "&& " + xdotool + "type --delay 5 demo && " + xdotool +
+	                      "key Return 2>/dev/null";
+	ASSERT_EQ(Run(command), 0);
+	ASSERT_TRUE(WaitFor([&] { return Status() == "Select a station."; }))
+	    << Status() << " / " << FormMessage() << " / " << FieldText(form->EmailField());
+
+	ChooseStation(kNightOwls);
+	ASSERT_TRUE(WaitFor([&] { return Status() == "▶  Midnight Switchback  —  The Night Owls"; }))
+	    << Status();
+	EXPECT_TRUE(WaitFor([&] { return HasSound(AudioOutput()); }));
+	EXPECT_TRUE(WaitFor([&] { return TimeLabel() == "0:01 / 0:02"; })) << TimeLabel();
+
+	BRect player = ScreenFrame("player");
+	ASSERT_TRUE(player.IsValid());
+	// What the X server shows once the panel has been presented: more than one colour.
+	std::vector<uint32> shot;
+	bool drawn = WaitFor(
+	    [&] {
+		    shot = Screenshot(fDisplay, player);
+		    for (uint32 pixel : shot)
+			    if (pixel != shot[0])
+				    return true;
+		    return false;
+	    },
+	    15);
+	ASSERT_EQ(shot.size(), (size_t)(player.IntegerWidth() + 1) * (player.IntegerHeight() + 1));
+	EXPECT_TRUE(drawn);
+	EXPECT_TRUE(WritePng(WF_ARTEFACT_DIR "/sdl-player.png", shot.data(), player.IntegerWidth() + 1,
+	                     player.IntegerHeight() + 1));
+}
+
+} // namespace
