@@ -32,6 +32,7 @@ public:
 	bool IsDefault() const { return fDefault; }
 
 	void GetPreferredSize(float* width, float* height) override;
+	BSize MaxSize() override;
 
 private:
 	bool fDefault;

@@ -22,6 +22,8 @@ public:
 	void MouseUp(BPoint where) override;
 
 	void GetPreferredSize(float* width, float* height) override;
+	BSize MaxSize() override;
+	BAlignment LayoutAlignment() override;
 
 private:
 	BRect _BoxRect() const;

@@ -4,8 +4,10 @@
 // Along the group, each item starts at its preferred length; the room left over goes to the
 // items that may grow (glue), shared by weight, the last of them taking the pixels the
 // division leaves. Views keep their preferred length (from GetPreferredSize), so extra room
-// without glue stays empty at the end. Across the group every item spans the whole width
-// (vertical) or height (horizontal).
+// without glue stays empty at the end. Across the group a view spans the whole width
+// (vertical) or height (horizontal) as far as its MaxSize allows, and a narrower one is
+// placed by its alignment (a button stays at its preferred width, centred); spaces and
+// nested groups always span it.
 #ifndef WF_GROUP_LAYOUT_H
 #define WF_GROUP_LAYOUT_H
 
@@ -57,6 +59,9 @@ private:
 	// Pixels along (or across) the group for a size; -1 and unset sizes are no pixels.
 	float _Along(BSize size) const;
 	float _Across(BSize size) const;
+	// How far an item may grow along the group (and a nested group across): a view keeps
+	// its preferred size.
+	static BSize _Limit(BLayoutItem* item);
 	BSize _Compose(bool along, BSize (BLayoutItem::*which)());
 
 	orientation fOrientation;

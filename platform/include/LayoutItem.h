@@ -4,6 +4,7 @@
 #ifndef WF_LAYOUT_ITEM_H
 #define WF_LAYOUT_ITEM_H
 
+#include <Alignment.h>
 #include <Rect.h>
 #include <Size.h>
 
@@ -20,6 +21,8 @@ public:
 	virtual BSize MaxSize() = 0;
 	virtual BSize PreferredSize() = 0;
 	virtual bool IsVisible() { return true; }
+	// Where the item goes in a cell larger than its maximum size.
+	virtual BAlignment Alignment() { return BAlignment(); }
 
 	// In the coordinates of the view that owns the top layout.
 	virtual BRect Frame() = 0;

@@ -9,6 +9,7 @@
 #ifndef _VIEW_H
 #define _VIEW_H
 
+#include <Alignment.h>
 #include <Font.h>
 #include <GraphicsDefs.h>
 #include <Handler.h>
@@ -16,6 +17,7 @@
 #include <Point.h>
 #include <Rect.h>
 #include <Region.h>
+#include <Size.h>
 
 #include <vector>
 
@@ -105,6 +107,11 @@ public:
 	virtual void SetResizingMode(uint32 mode);
 	virtual void GetPreferredSize(float* width, float* height);
 	virtual void ResizeToPreferred();
+	// How far a layout may stretch the view across its group (unlimited by default; a
+	// button or a check box stays at its preferred size), and where it goes when it is
+	// narrower than its cell (centred by default).
+	virtual BSize MaxSize();
+	virtual BAlignment LayoutAlignment();
 	// The kit's views keep their bounds at the origin: a view that scrolls its content (a
 	// list, a text view) overrides ScrollTo, keeps the offset itself and is driven by its
 	// BScrollBar through it. The default does nothing.

@@ -130,3 +130,10 @@ void BButton::GetPreferredSize(float* width, float* height)
 	if (height != NULL)
 		*height = std::ceil(fh.ascent + fh.descent) + 10 + extra;
 }
+
+BSize BButton::MaxSize()
+{
+	float width = 0, height = 0;
+	GetPreferredSize(&width, &height);
+	return BSize(width, height);
+}

@@ -116,3 +116,15 @@ void BCheckBox::GetPreferredSize(float* width, float* height)
 	if (height != NULL)
 		*height = textHeight + 2;
 }
+
+BSize BCheckBox::MaxSize()
+{
+	float width = 0, height = 0;
+	GetPreferredSize(&width, &height);
+	return BSize(width, height);
+}
+
+BAlignment BCheckBox::LayoutAlignment()
+{
+	return BAlignment(B_ALIGN_LEFT, B_ALIGN_VERTICAL_CENTER);
+}

@@ -139,6 +139,11 @@ float BGroupLayout::_Across(BSize size) const
 	return Pixels(fOrientation == B_VERTICAL ? size.width : size.height);
 }
 
+BSize BGroupLayout::_Limit(BLayoutItem* item)
+{
+	return item->View() != nullptr ? item->PreferredSize() : item->MaxSize();
+}
+
 BSize BGroupLayout::_Compose(bool max, BSize (BLayoutItem::*which)())
 {
 	// Along, lengths add up; across, the group is as wide as its widest item, and may grow
@@ -149,7 +154,7 @@ BSize BGroupLayout::_Compose(bool max, BSize (BLayoutItem::*which)())
 		BLayoutItem* item = ItemAt(i);
 		if (!item->IsVisible())
 			continue;
-		BSize size = (item->*which)();
+		BSize size = max ? _Limit(item) : (item->*which)();
 		along += _Along(size);
 		across = max ? std::min(across, _Across(size)) : std::max(across, _Across(size));
 		visible++;
@@ -201,7 +206,7 @@ void BGroupLayout::DoLayout(BRect area)
 		BLayoutItem* item = ItemAt(i);
 		if (!item->IsVisible())
 			continue;
-		float min = _Along(item->MinSize()), max = _Along(item->MaxSize());
+		float min = _Along(item->MinSize()), max = _Along(_Limit(item));
 		float length = std::clamp(_Along(item->PreferredSize()), min, std::max(min, max));
 		float grow = std::max(0.0f, max - length);
 		float weight = grow > 0 ? ItemWeight(i) : 0;
@@ -232,13 +237,25 @@ void BGroupLayout::DoLayout(BRect area)
 
 	float position = vertical ? inner.top : inner.left;
 	for (const Slot& slot : slots) {
+		// Across: a view takes as much of the room as its MaxSize allows, placed by its
+		// alignment; spaces and nested groups take all of it.
+		float across = acrossRoom;
+		if (slot.item->View() != nullptr)
+			across = std::min(acrossRoom, _Across(slot.item->MaxSize()));
+		BAlignment alignment = slot.item->Alignment();
+		float start = 0;
+		if (vertical ? alignment.horizontal == B_ALIGN_RIGHT : alignment.vertical == B_ALIGN_BOTTOM)
+			start = acrossRoom - across;
+		else if (vertical ? alignment.horizontal == B_ALIGN_HORIZONTAL_CENTER
+		                  : alignment.vertical == B_ALIGN_VERTICAL_CENTER)
+			start = floorf((acrossRoom - across) / 2);
 		BRect frame;
 		if (vertical)
-			frame = BRect(inner.left, position, inner.left + acrossRoom - 1,
+			frame = BRect(inner.left + start, position, inner.left + start + across - 1,
 			              position + slot.length - 1);
 		else
-			frame =
-			    BRect(position, inner.top, position + slot.length - 1, inner.top + acrossRoom - 1);
+			frame = BRect(position, inner.top + start, position + slot.length - 1,
+			              inner.top + start + across - 1);
 		slot.item->SetFrame(frame);
 		position += slot.length + fSpacing;
 	}

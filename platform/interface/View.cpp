@@ -245,6 +245,16 @@ void BView::ResizeToPreferred()
 	ResizeTo(width, height);
 }
 
+BSize BView::MaxSize()
+{
+	return BSize(B_SIZE_UNLIMITED, B_SIZE_UNLIMITED);
+}
+
+BAlignment BView::LayoutAlignment()
+{
+	return BAlignment();
+}
+
 // #pragma mark - the tree
 
 void BView::AddChild(BView* child, BView* before)

@@ -2,6 +2,8 @@
 
 #include <View.h>
 
+#include <algorithm>
+
 namespace wf {
 
 BSize ViewLayoutItem::PreferredSize()
@@ -9,6 +11,17 @@ BSize ViewLayoutItem::PreferredSize()
 	float width = 0, height = 0;
 	fView->GetPreferredSize(&width, &height);
 	return BSize(width, height);
+}
+
+BSize ViewLayoutItem::MaxSize()
+{
+	BSize preferred = PreferredSize(), max = fView->MaxSize();
+	return BSize(std::max(max.width, preferred.width), std::max(max.height, preferred.height));
+}
+
+BAlignment ViewLayoutItem::Alignment()
+{
+	return fView->LayoutAlignment();
 }
 
 bool ViewLayoutItem::IsVisible()

@@ -2,8 +2,11 @@
 // owner is laid out, resized, and when a view is hidden.
 #include "MenuTestSupport.h"
 
+#include <Button.h>
+#include <CheckBox.h>
 #include <GroupLayout.h>
 #include <SpaceLayoutItem.h>
+#include <TextControl.h>
 
 namespace wf::testing {
 namespace {
@@ -137,6 +140,50 @@ TEST_F(LayoutTest, NestedGroupsShareTheOwnersRoom)
 	// The row sits at the bottom, 20 high; the glue between its views pushes right to the end.
 	EXPECT_EQ(left->Frame(), BRect(0, 80, 49, 99));
 	EXPECT_EQ(right->Frame(), BRect(250, 80, 299, 99));
+	fWindow->Unlock();
+}
+
+TEST_F(LayoutTest, ControlsThatMayNotGrowKeepTheirWidthAndAlignAcrossTheGroup)
+{
+	// A column 300 pixels wide inside insets of 50: a text field spans it, a check box stays
+	// at its width on the left, a button at its width in the middle.
+	MakeWindow(BRect(100, 100, 499, 299));
+	BView* owner = new BView(fWindow->Bounds(), "owner", B_FOLLOW_ALL, 0);
+	fWindow->AddChild(owner);
+	auto* layout = new BGroupLayout(B_VERTICAL, 6);
+	owner->SetLayout(layout);
+	layout->SetInsets(50, 0, 50, 0);
+	auto* field = new BTextControl("field", "Email", "", nullptr);
+	auto* box = new BCheckBox("box", "Remember me", nullptr);
+	auto* button = new BButton("button", "Sign In", nullptr);
+	for (BView* view : {(BView*)field, (BView*)box, (BView*)button})
+		layout->AddView(view);
+	Start();
+
+	ASSERT_TRUE(fWindow->Lock());
+	float boxWidth = 0, buttonWidth = 0, unused = 0;
+	box->GetPreferredSize(&boxWidth, &unused);
+	button->GetPreferredSize(&buttonWidth, &unused);
+	const struct
+	{
+		BView* view;
+		float left, right;
+	} cases[] = {
+	    {field, 50, 349},
+	    {box, 50, 50 + boxWidth},
+	    {button, 50 + floorf((300 - (buttonWidth + 1)) / 2),
+	     50 + floorf((300 - (buttonWidth + 1)) / 2) + buttonWidth},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.view->Name());
+		EXPECT_EQ(c.view->Frame().left, c.left);
+		EXPECT_EQ(c.view->Frame().right, c.right);
+	}
+	// Growing the window widens the field only; the button stays in the middle.
+	fWindow->ResizeBy(100, 0);
+	EXPECT_EQ(field->Frame().right, 449);
+	EXPECT_EQ(box->Frame().Width(), boxWidth);
+	EXPECT_EQ(button->Frame().left, 50 + floorf((400 - (buttonWidth + 1)) / 2));
 	fWindow->Unlock();
 }
 
