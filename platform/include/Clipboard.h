@@ -2,7 +2,9 @@
 // goes in as "text/plain" of type B_MIME_TYPE), Commit; or Lock and read Data(). Every
 // BClipboard of one name sees the same committed data; Lock loads it, Revert drops changes
 // not yet committed. Any thread may use a clipboard it has locked; the lock is recursive.
-// The clipboard lives in this process: other programs on the desktop do not see it.
+// The "system" clipboard (be_clipboard) shares its text with the desktop through the display
+// server: a commit hands the "text/plain" data over, and a lock takes in text another
+// program copied since. Other names live in this process only.
 #ifndef _CLIPBOARD_H
 #define _CLIPBOARD_H
 

@@ -1,5 +1,7 @@
 #include <Clipboard.h>
 
+#include "host/DisplayServer.h"
+
 #include <map>
 #include <mutex>
 
@@ -11,6 +13,9 @@ struct ClipboardStore
 	std::recursive_mutex lock;
 	BMessage data;
 	uint32 count = 0;
+	// The system clipboard's text as last exchanged with the desktop.
+	bool desktop = false;
+	std::string desktopText;
 };
 
 } // namespace wf
@@ -23,8 +28,10 @@ std::shared_ptr<wf::ClipboardStore> StoreFor(const std::string& name)
 	static std::map<std::string, std::shared_ptr<wf::ClipboardStore>> sStores;
 	std::lock_guard<std::mutex> guard(sLock);
 	std::shared_ptr<wf::ClipboardStore>& store = sStores[name];
-	if (store == nullptr)
+	if (store == nullptr) {
 		store = std::make_shared<wf::ClipboardStore>();
+		store->desktop = name == "system";
+	}
 	return store;
 }
 
@@ -50,6 +57,18 @@ bool BClipboard::Lock()
 {
 	fStore->lock.lock();
 	if (fLockCount++ == 0) {
+		if (fStore->desktop) {
+			// Text copied in another program since we last looked replaces the data.
+			std::string text = wf::DisplayServer::Get()->ClipboardText();
+			if (text != fStore->desktopText) {
+				fStore->desktopText = text;
+				fStore->data.MakeEmpty();
+				fStore->data.what = B_MIME_DATA;
+				if (!text.empty())
+					fStore->data.AddData("text/plain", B_MIME_TYPE, text.data(), text.size());
+				fStore->count++;
+			}
+		}
 		fData = fStore->data;
 		fCount = fStore->count;
 	}
@@ -84,6 +103,16 @@ status_t BClipboard::Commit()
 		return B_NOT_ALLOWED;
 	fStore->data = fData;
 	fCount = ++fStore->count;
+	if (fStore->desktop) {
+		// The desktop's clipboard holds text only.
+		const void* text = nullptr;
+		ssize_t length = 0;
+		std::string plain;
+		if (fData.FindData("text/plain", B_MIME_TYPE, &text, &length) == B_OK && length > 0)
+			plain.assign((const char*)text, length);
+		fStore->desktopText = plain;
+		wf::DisplayServer::Get()->SetClipboardText(plain.c_str());
+	}
 	return B_OK;
 }
 

@@ -8,6 +8,8 @@
 #include <TextControl.h>
 #include <TextView.h>
 
+#include "host/DisplayHeadless.h"
+
 #include <cstring>
 #include <functional>
 
@@ -233,6 +235,16 @@ TEST_F(TextControlTest, CutCopyAndPasteGoThroughTheClipboard)
 	SetClipboardText("one\ntwo");
 	KeyPress(fWindow, 'v', B_COMMAND_KEY);
 	EXPECT_EQ(QueryText(), "one two");
+
+	// The desktop shares the system clipboard's text both ways.
+	EXPECT_EQ(Headless()->ClipboardText(), "one\ntwo");
+	Headless()->SetClipboardText("from another program");
+	KeyPress(fWindow, 'a', B_COMMAND_KEY);
+	KeyPress(fWindow, 'v', B_COMMAND_KEY);
+	EXPECT_EQ(QueryText(), "from another program");
+	KeyPress(fWindow, 'a', B_COMMAND_KEY);
+	KeyPress(fWindow, 'c', B_COMMAND_KEY);
+	EXPECT_EQ(Headless()->ClipboardText(), "from another program");
 }
 
 TEST_F(TextControlTest, HiddenTypingNeverShowsOrCopiesTheText)
