@@ -43,9 +43,9 @@ void AppTest::SetUp()
 	for (char& c : name)
 		if (c == '/')
 			c = '-';
-	fHome = ::testing::TempDir() + "wrenfold-" + name + "-" + std::to_string(getpid());
+	fScratch = std::make_unique<wftest::ScratchDir>(("wrenfold-" + name).c_str());
+	fHome = fScratch->Path();
 	std::string dir = fHome;
-	mkdir(dir.c_str(), 0700);
 	for (const char* part : {"/config", "/settings", "/Wrenfold"}) {
 		dir += part;
 		mkdir(dir.c_str(), 0700);

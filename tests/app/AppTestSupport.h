@@ -3,6 +3,8 @@
 // in that HOME, and helpers that read the main window's own views under its lock.
 #pragma once
 
+#include "ScratchDir.h"
+
 #include <Window.h>
 
 #include <gtest/gtest.h>
@@ -60,6 +62,7 @@ protected:
 	// The audio driver's output so far.
 	std::vector<int16_t> AudioOutput();
 
+	std::unique_ptr<wftest::ScratchDir> fScratch;
 	std::string fHome;
 	std::string fAudioPath;
 	std::unique_ptr<devservice::DevService> fService;

@@ -1,3 +1,5 @@
+#include "ScratchDir.h"
+
 #include "StationSearchWindow.h"
 
 #include <Button.h>
@@ -120,9 +122,10 @@ protected:
 	{
 		if (Headless() == nullptr)
 			UseHeadlessDisplay(1920, 1080);
-		std::string home = ::testing::TempDir() + "search-home-" + std::to_string(getpid());
+		// Removed at exit: workers may still be using the files until then.
+		static wftest::ScratchDir scratch("search-home");
+		std::string home = scratch.Path();
 		std::string dir = home;
-		mkdir(dir.c_str(), 0700);
 		for (const char* part : {"/config", "/settings", "/Wrenfold"}) {
 			dir += part;
 			mkdir(dir.c_str(), 0700);

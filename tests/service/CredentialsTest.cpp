@@ -1,6 +1,9 @@
+#include "ScratchDir.h"
+
 #include "PandoraAPI.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <cstdlib>
 #include <fstream>
@@ -38,8 +41,8 @@ protected:
 		fHadHome = home != nullptr;
 		fOldHome = fHadHome ? home : "";
 		const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-		fHome = ::testing::TempDir() + "creds-" + test->name() + "-" + std::to_string(getpid());
-		mkdir(fHome.c_str(), 0700);
+		fScratch = std::make_unique<wftest::ScratchDir>("creds");
+		fHome = fScratch->Path();
 		setenv("HOME", fHome.c_str(), 1);
 		fDir = fHome + "/config/settings/Wrenfold";
 		fPath = fDir + "/credentials";
@@ -67,6 +70,7 @@ protected:
 	}
 
 	bool fHadHome = false;
+	std::unique_ptr<wftest::ScratchDir> fScratch;
 	std::string fOldHome, fHome, fDir, fPath, fEmail;
 };
 

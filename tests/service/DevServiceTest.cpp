@@ -1,3 +1,5 @@
+#include "ScratchDir.h"
+
 #include "PandoraAPI.h"
 
 #include "DevService.h"
@@ -5,6 +7,7 @@
 #include "NetConnection.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <atomic>
 #include <chrono>
@@ -30,9 +33,9 @@ protected:
 	{
 		const char* home = getenv("HOME");
 		fOldHome = home != nullptr ? home : "";
-		fHome = ::testing::TempDir() + "devservice-home-" + std::to_string(getpid());
+		fScratch = std::make_unique<wftest::ScratchDir>("devservice-home");
+		fHome = fScratch->Path();
 		std::string dir = fHome;
-		mkdir(dir.c_str(), 0700);
 		for (const char* part : {"/config", "/settings", "/Wrenfold"}) {
 			dir += part;
 			mkdir(dir.c_str(), 0700);
@@ -98,6 +101,7 @@ protected:
 		return tracks;
 	}
 
+	std::unique_ptr<wftest::ScratchDir> fScratch;
 	std::string fOldHome, fHome, fCaPath;
 	std::unique_ptr<devservice::DevService> fService;
 	std::unique_ptr<PandoraAPI> fApi;

@@ -1,9 +1,12 @@
+#include "ScratchDir.h"
+
 #include "PandoraAPI.h"
 
 #include "CannedService.h"
 #include "NetConnection.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <cstdlib>
 #include <ctime>
@@ -530,11 +533,11 @@ protected:
 	{
 		const char* home = getenv("HOME");
 		fOldHome = home ? home : "";
-		fHome = ::testing::TempDir() + "profile-home-" + std::to_string(getpid());
+		fScratch = std::make_unique<wftest::ScratchDir>("profile-home");
+		fHome = fScratch->Path();
 		setenv("HOME", fHome.c_str(), 1);
 		fPath = fHome + "/config/settings/Wrenfold/partner";
 		std::string dir = fHome;
-		mkdir(dir.c_str(), 0700);
 		for (const char* part : {"/config", "/settings", "/Wrenfold"}) {
 			dir += part;
 			mkdir(dir.c_str(), 0700);
@@ -549,6 +552,7 @@ protected:
 
 	void Write(const std::string& text) { std::ofstream(fPath, std::ios::binary) << text; }
 
+	std::unique_ptr<wftest::ScratchDir> fScratch;
 	std::string fOldHome, fHome, fPath;
 };
 
