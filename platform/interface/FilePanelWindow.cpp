@@ -11,6 +11,7 @@
 #include <StringView.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 namespace wf {
@@ -37,7 +38,8 @@ FilePanelWindow::FilePanelWindow(const std::string& folder, BMessenger target, B
                                  bool hideWhenDone)
     : BWindow(BRect(0, 0, kWidth - 1, kHeight - 1), "Open", B_TITLED_WINDOW_LOOK,
               B_NORMAL_WINDOW_FEEL, B_NOT_ZOOMABLE),
-      fTarget(target), fMessage(message), fHideWhenDone(hideWhenDone), fMayQuit(false)
+      fTarget(target), fMessage(message), fHideWhenDone(hideWhenDone), fMayQuit(false),
+      fLastTyped(0)
 {
 	BRect bounds = Bounds();
 	BView* panel = new BView(bounds, "panel", B_FOLLOW_ALL, 0);
@@ -96,6 +98,15 @@ void FilePanelWindow::DispatchMessage(BMessage* message, BHandler* handler)
 	if (message->what == B_QUIT_REQUESTED && handler == this && !fMayQuit) {
 		_Cancel();
 		return;
+	}
+	if (message->what == B_KEY_DOWN && CurrentFocus() == fList) {
+		const char* bytes = nullptr;
+		int32 modifiers = message->GetInt32("modifiers", 0);
+		if (message->FindString("bytes", &bytes) == B_OK && (uint8)bytes[0] > B_SPACE &&
+		    bytes[0] != B_DELETE && (modifiers & (B_COMMAND_KEY | B_CONTROL_KEY)) == 0) {
+			_TypeAhead(bytes, system_time());
+			return;
+		}
 	}
 	BWindow::DispatchMessage(message, handler);
 }
@@ -170,6 +181,27 @@ void FilePanelWindow::_Open(int32 index)
 	fTarget.SendMessage(&answer);
 	if (fHideWhenDone && !IsHidden())
 		Hide();
+}
+
+void FilePanelWindow::_TypeAhead(const char* bytes, bigtime_t when)
+{
+	if (when - fLastTyped > 1000000)
+		fTyped.clear();
+	fLastTyped = when;
+	fTyped += bytes;
+	auto lower = [](std::string text) {
+		for (char& c : text)
+			c = (char)tolower((unsigned char)c);
+		return text;
+	};
+	std::string typed = lower(fTyped);
+	for (size_t i = 0; i < fEntries.size(); i++) {
+		if (lower(fEntries[i].name).compare(0, typed.size(), typed) == 0) {
+			fList->Select((int32)i);
+			fList->ScrollToSelection();
+			return;
+		}
+	}
 }
 
 void FilePanelWindow::_Cancel()

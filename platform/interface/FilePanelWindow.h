@@ -1,6 +1,8 @@
 // Private to the kits: the window of a BFilePanel. It keeps the folder, the target and the
 // message; the panel changes them only under the window's lock. Folder listings read the
-// file system on the window's thread; a folder that cannot be read lists nothing.
+// file system on the window's thread; a folder that cannot be read lists nothing. Typing
+// in the list selects the first entry whose name starts with what was typed (case aside);
+// a pause of a second starts a new name.
 #ifndef WF_INTERFACE_FILE_PANEL_WINDOW_H
 #define WF_INTERFACE_FILE_PANEL_WINDOW_H
 
@@ -47,6 +49,7 @@ private:
 	void _ClearList();
 	void _Open(int32 index);
 	void _Cancel();
+	void _TypeAhead(const char* bytes, bigtime_t when);
 
 	std::string fFolder;
 	BMessenger fTarget;
@@ -54,6 +57,8 @@ private:
 	bool fHideWhenDone;
 	bool fMayQuit;
 	std::vector<Entry> fEntries;
+	std::string fTyped;
+	bigtime_t fLastTyped;
 	BStringView* fPath;
 	BListView* fList;
 	BButton* fOpen;

@@ -136,6 +136,33 @@ TEST_F(FilePanelTest, ListsEveryEntryFoldersFirstAndGoesIntoFoldersAndUp)
 	EXPECT_TRUE(fTarget->recorder.Codes().empty());
 }
 
+TEST_F(FilePanelTest, TypingSelectsTheFirstEntryStartingWithTheTypedName)
+{
+	auto selected = [this] {
+		int32 index = -1;
+		if (fWindow->Lock()) {
+			index = static_cast<BListView*>(fWindow->FindView("entries"))->CurrentSelection();
+			fWindow->Unlock();
+		}
+		return index;
+	};
+	// Rows: music/, zeta/, .hidden, alpha.txt.
+	Type(fWindow, "ZE");
+	EXPECT_EQ(selected(), 1) << "case aside";
+	Type(fWindow, "x");
+	EXPECT_EQ(selected(), 1) << "no entry starts with \"zex\": the selection stays";
+	// After a pause, typing starts a new name.
+	snooze(1100000);
+	Type(fWindow, "al");
+	EXPECT_EQ(selected(), 3);
+	KeyPress(fWindow, B_ENTER);
+	BMessage answer;
+	ASSERT_TRUE(fTarget->recorder.WaitFor('Skin', &answer));
+	entry_ref ref;
+	ASSERT_EQ(answer.FindRef("refs", &ref), B_OK);
+	EXPECT_STREQ(ref.name, "alpha.txt");
+}
+
 TEST_F(FilePanelTest, ChoosingAFileSendsItsRefAndHidesThePanel)
 {
 	const struct
