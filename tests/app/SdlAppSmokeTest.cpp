@@ -19,6 +19,7 @@
 #include "PandoraApp.h"
 #include "PngFile.h"
 #include "WindowTesting.h"
+#include "XScreenshot.h"
 
 #include "host/DisplayHeadless.h"
 #include "host/DisplaySdl.h"
@@ -113,27 +114,6 @@ protected:
 	DisplaySdl* fSdl = nullptr; // owned by DisplayServer once installed
 };
 
-// The X server's picture of a screen rectangle, as 0x00RRGGBB words; empty on failure.
-std::vector<uint32> Screenshot(const char* display, BRect area)
-{
-	int32 width = area.IntegerWidth() + 1, height = area.IntegerHeight() + 1;
-	std::string command = std::string("xwd -root -silent -display ") + display +
-	                      " | convert xwd:- -crop " + std::to_string(width) + "x" +
-	                      std::to_string(height) + "+" + std::to_string((int)area.left) + "+" +
-	                      std::to_string((int)area.top) + " +repage -depth 8 rgb:- 2>/dev/null";
-	FILE* pipe = popen(command.c_str(), "r");
-	if (pipe == nullptr)
-		return {};
-	std::vector<uint32> pixels;
-	std::vector<uint8> rgb((size_t)width * height * 3);
-	if (fread(rgb.data(), 1, rgb.size(), pipe) == rgb.size()) {
-		for (size_t i = 0; i < (size_t)width * height; i++)
-			pixels.push_back(((uint32)rgb[3 * i] << 16) | (rgb[3 * i + 1] << 8) | rgb[3 * i + 2]);
-	}
-	pclose(pipe);
-	return pixels;
-}
-
 bool HasSound(const std::vector<int16_t>& samples)
 {
 	for (int16_t sample : samples)
@@ -178,7 +158,7 @@ TEST_F(SdlAppSmoke, SignsInWithTypedKeysPlaysAndShowsThePlayer)
 	std::vector<uint32> shot;
 	bool drawn = WaitFor(
 	    [&] {
-		    shot = Screenshot(fDisplay, player);
+		    shot = XScreenshot(fDisplay, player);
 		    for (uint32 pixel : shot)
 			    if (pixel != shot[0])
 				    return true;

@@ -6,6 +6,7 @@
 
 #include "PngFile.h"
 #include "WindowTesting.h"
+#include "XScreenshot.h"
 
 #include "host/DisplayHeadless.h"
 #include "host/DisplaySdl.h"
@@ -72,27 +73,6 @@ private:
 	std::atomic<bool>* fDeleted;
 };
 
-// The X server's picture of a screen rectangle, as 0x00RRGGBB words.
-std::vector<uint32> Screenshot(const char* display, BRect area)
-{
-	int32 width = area.IntegerWidth() + 1, height = area.IntegerHeight() + 1;
-	std::string command = std::string("xwd -root -silent -display ") + display +
-	                      " | convert xwd:- -crop " + std::to_string(width) + "x" +
-	                      std::to_string(height) + "+" + std::to_string((int)area.left) + "+" +
-	                      std::to_string((int)area.top) + " +repage -depth 8 rgb:- 2>/dev/null";
-	FILE* pipe = popen(command.c_str(), "r");
-	if (pipe == nullptr)
-		return {};
-	std::vector<uint32> pixels;
-	std::vector<uint8> rgb((size_t)width * height * 3);
-	if (fread(rgb.data(), 1, rgb.size(), pipe) == rgb.size()) {
-		for (size_t i = 0; i < (size_t)width * height; i++)
-			pixels.push_back(((uint32)rgb[3 * i] << 16) | (rgb[3 * i + 1] << 8) | rgb[3 * i + 2]);
-	}
-	pclose(pipe);
-	return pixels;
-}
-
 void CloseAndWait(BWindow* window, std::atomic<bool>& deleted, DisplayServer* pump)
 {
 	if (window->Lock())
@@ -151,7 +131,7 @@ TEST_F(SdlSmoke, RealWindowShowsWhatTheHeadlessWindowDraws)
 	while (mismatches != 0 && system_time() < limit) {
 		for (int i = 0; i < 20; i++)
 			fSdl->Pump(2000);
-		shot = Screenshot(fDisplay, kFrame);
+		shot = XScreenshot(fDisplay, kFrame);
 		if (shot.size() != drawn.size())
 			continue;
 		mismatches = 0;
