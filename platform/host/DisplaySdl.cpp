@@ -440,6 +440,12 @@ void DisplaySdl::_HandleEvent(const SDL_Event& event)
 			                                                       : B_TERTIARY_MOUSE_BUTTON;
 			buttons = kind == DisplayInput::kMouseDown ? (buttons | bit) : (buttons & ~bit);
 		}
+		if (event.type == SDL_MOUSEBUTTONDOWN && id >= 0 &&
+		    SDL_GetKeyboardFocus() != fNative[id].window) {
+			// A click gives the window the keyboard, as on Haiku, also where no window
+			// manager does it (or after the focused window went away).
+			SDL_SetWindowInputFocus(fNative[id].window);
+		}
 		std::lock_guard<std::mutex> lock(fLock);
 		fModifiers = _ModifiersNow();
 		if (id >= 0 && fGrabWindow < 0) {

@@ -241,7 +241,6 @@ private:
 
 TEST_F(SdlSmoke, RealPointerAndKeysReachTheViewUnderThem)
 {
-
 	std::atomic<bool> deleted{false};
 	InputWindow* window = new InputWindow(&deleted);
 	window->Show();
@@ -249,13 +248,23 @@ TEST_F(SdlSmoke, RealPointerAndKeysReachTheViewUnderThem)
 	for (int i = 0; i < 50; i++)
 		fSdl->Pump(2000);
 
+	// A second window takes the keyboard and goes: without a window manager nothing has it
+	// then, and the click below has to bring it back.
+	std::atomic<bool> otherDeleted{false};
+	InputWindow* other = new InputWindow(&otherDeleted);
+	other->MoveBy(0, kFrame.Height() + 20);
+	other->Show();
+	ASSERT_TRUE(WaitUntilIdle(other));
+	for (int i = 0; i < 50; i++)
+		fSdl->Pump(2000);
+	CloseAndWait(other, otherDeleted, fSdl);
+
 	// xdotool acts as the user; the main thread pumps SDL meanwhile.
 	std::string command =
 	    std::string("xdotool mousemove --sync ") + std::to_string((int)kFrame.left + 30) + " " +
 	    std::to_string((int)kFrame.top + 20) + " click 1 key a Return alt+k ctrl+a 2>/dev/null";
 	std::atomic<bool> typed{false};
 	std::thread user([&] {
-		setenv("DISPLAY", fDisplay, 1);
 		EXPECT_EQ(system(command.c_str()), 0);
 		typed = true;
 	});
