@@ -1,0 +1,703 @@
+// wf_app_bench: whole-process figures of Wrenfold on an X display, each measured against a
+// peer started and measured the same way in the same run.
+//
+//   wf_app_bench [--app PATH] [--service PATH] [--runs N] [--tracks N] [--seconds S]
+//                [--figures 12345] [--xserver-pid PID]
+//
+//   1  start -> first frame presented (warm: one cold run of each dropped; median of N)
+//      peer: xlogo. Measured from outside: the driver is an X client that sees the window
+//      created and mapped, puts a Damage on it and takes the first damage after which the
+//      window is not one uniform colour.
+//   2  'Dcod' -> first audio written (median over the tracks): the "[DEBUG] Decoded" line on
+//      the program's stderr pipe to the first buffer SDL's disk driver writes for the new
+//      device (inotify). peer: the minimal SDL player (PeerPlayer) from its own "Decoded"
+//      line to its first buffer.
+//   3  CPU share of one core while a 5-minute track plays with the window shown (utime +
+//      stime over S seconds, from 2 s after the first buffer). peer: the minimal player of
+//      the same PCM, at the same time.
+//   4  peak memory (VmHWM) at the end of that window. peers: the minimal player, the PCM.
+//   5  CPU share at the sign-in form, nothing happening, over S/3 seconds. peer: xlogo.
+//
+// The program signs in through keys typed with xdotool into its form and chooses "Night Owls
+// Radio" with a click at window-relative coordinates; no key store is reachable (the D-Bus
+// session address is taken from its environment), so nothing is remembered between starts.
+// The driver starts itself with --play URL for the peer player.
+#include <ftw.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "DiskAudioWatch.h"
+#include "FirstFrameWatch.h"
+#include "PeerPlayer.h"
+#include "ProcessStats.h"
+
+namespace {
+
+constexpr int64_t kMs = 1000000;
+constexpr int64_t kSecond = 1000 * kMs;
+
+// Where the sign-in form and the station list lie in the 761 x 241 window: the form's group
+// layout puts the email field's row at y 86..106 (the field spans x 115..710); in the player
+// panel the list's rows are 19 pixels from y 38 on, the second being "Night Owls Radio".
+constexpr int kEmailX = 400, kEmailY = 96;
+constexpr int kStationX = 60, kStationY = 66;
+
+const char* kDecodedLine = "[DEBUG] Decoded ";
+const char* kAudioUrlLine = "[DEBUG] audioUrl: '";
+const char* kQueuedLine = "[DEBUG] queued track: ";
+
+struct Options
+{
+	std::string app = WF_APP_PATH;
+	std::string service = WF_SERVICE_PATH;
+	std::string self;
+	int runs = 20;
+	int tracks = 8;
+	double seconds = 30;
+	std::string figures = "12345";
+	pid_t xserver = -1;
+};
+
+std::string FindInPath(const char* name)
+{
+	const char* path = getenv("PATH");
+	std::string list = path != nullptr ? path : "/usr/bin:/bin";
+	size_t start = 0;
+	while (start <= list.size()) {
+		size_t end = list.find(':', start);
+		if (end == std::string::npos)
+			end = list.size();
+		std::string candidate = list.substr(start, end - start) + "/" + name;
+		if (access(candidate.c_str(), X_OK) == 0)
+			return candidate;
+		start = end + 1;
+	}
+	return {};
+}
+
+double Median(std::vector<double> values)
+{
+	if (values.empty())
+		return -1;
+	std::sort(values.begin(), values.end());
+	size_t n = values.size();
+	return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string Range(const std::vector<double>& values, const char* unit)
+{
+	if (values.empty())
+		return "no samples";
+	auto [low, high] = std::minmax_element(values.begin(), values.end());
+	char text[96];
+	snprintf(text, sizeof(text), "n %zu, min %.2f %s, max %.2f %s", values.size(), *low, unit,
+	         *high, unit);
+	return text;
+}
+
+void PrintFigure(const char* name, double ours, const char* peerName, double peer, const char* unit,
+                 const char* goal)
+{
+	if (ours < 0 || peer <= 0) {
+		printf("%-44s wrenfold %9.2f %-4s  %s %9.2f %-4s  ratio   n/a   goal %s\n", name, ours,
+		       unit, peerName, peer, unit, goal);
+	} else {
+		printf("%-44s wrenfold %9.2f %-4s  %s %9.2f %-4s  ratio %6.2f  goal %s\n", name, ours, unit,
+		       peerName, peer, unit, ours / peer, goal);
+	}
+	fflush(stdout);
+}
+
+// A scratch folder for the run, removed at the end.
+class Scratch
+{
+public:
+	Scratch()
+	{
+		char pattern[] = "/tmp/wf-app-bench.XXXXXX";
+		if (mkdtemp(pattern) != nullptr)
+			fPath = pattern;
+	}
+	~Scratch()
+	{
+		if (!fPath.empty())
+			nftw(
+			    fPath.c_str(),
+			    [](const char* path, const struct stat*, int, FTW*) { return remove(path); }, 16,
+			    FTW_DEPTH | FTW_PHYS);
+	}
+	const std::string& Path() const { return fPath; }
+
+private:
+	std::string fPath;
+};
+
+bool CopyFile(const std::string& from, const std::string& to)
+{
+	FILE* in = fopen(from.c_str(), "rbe");
+	if (in == nullptr)
+		return false;
+	FILE* out = fopen(to.c_str(), "wbe");
+	if (out == nullptr) {
+		fclose(in);
+		return false;
+	}
+	chmod(to.c_str(), 0600);
+	char buffer[4096];
+	size_t got;
+	while ((got = fread(buffer, 1, sizeof(buffer), in)) > 0)
+		fwrite(buffer, 1, got, out);
+	fclose(in);
+	return fclose(out) == 0;
+}
+
+// Polls the given descriptors (negative ones are skipped) for up to `timeoutNs`.
+void WaitReadable(std::initializer_list<int> fds, int64_t timeoutNs)
+{
+	std::vector<pollfd> waits;
+	for (int fd : fds)
+		if (fd >= 0)
+			waits.push_back({fd, POLLIN, 0});
+	int ms = int(std::max<int64_t>(timeoutNs, 0) / kMs) + 1;
+	if (waits.empty())
+		usleep(useconds_t(ms) * 1000);
+	else
+		poll(waits.data(), waits.size(), ms);
+}
+
+class Bench
+{
+public:
+	explicit Bench(const Options& options) : fOptions(options) {}
+
+	int Run();
+
+private:
+	struct Service
+	{
+		ChildProcess process;
+		std::string profile;
+		std::string ca;
+		std::string media; // http://127.0.0.1:port
+		double startSeconds = -1;
+	};
+
+	bool _StartService(Service& service, double trackSeconds, const std::string& name);
+	std::string _MakeHome(const Service& service, const std::string& name);
+	std::vector<std::string> _AppEnvironment(const Service& service, const std::string& home,
+	                                         const std::string& audio);
+	bool _StartApp(ChildProcess& app, const Service& service, const std::string& home,
+	               const std::string& audio, Window& window);
+	bool _SignInAndChoose(ChildProcess& app, Window window, std::vector<TimedLine>& lines);
+	bool _StartPeer(ChildProcess& peer, const Service& service, const std::string& url,
+	                const std::string& audio);
+
+	void _FirstFrame();
+	void _IdleCpu();
+	void _DecodedToAudio(Service& service);
+	void _Playing(Service& service);
+
+	Options fOptions;
+	Scratch fScratch;
+	FirstFrameWatch fX;
+	std::string fXlogo;
+	std::string fXdotool;
+	int fHomes = 0;
+};
+
+bool Bench::_StartService(Service& service, double trackSeconds, const std::string& name)
+{
+	service.ca = fScratch.Path() + "/" + name + "-ca.pem";
+	service.profile = fScratch.Path() + "/" + name + "-partner";
+	int64_t start = NowNs();
+	if (!service.process.Start({fOptions.service, "--ca", service.ca, "--profile", service.profile,
+	                            "--track-seconds", std::to_string(trackSeconds)},
+	                           {}, {}, true))
+		return false;
+	std::vector<TimedLine> lines;
+	int64_t limit = start + 300 * kSecond;
+	while (NowNs() < limit && service.process.OutputFd() >= 0) {
+		WaitReadable({service.process.OutputFd()}, 100 * kMs);
+		service.process.ReadLines(lines);
+		for (const TimedLine& line : lines) {
+			size_t at = line.text.find("media ");
+			if (at != std::string::npos && service.media.empty()) {
+				size_t url = line.text.find("http", at);
+				if (url != std::string::npos)
+					service.media = line.text.substr(url);
+			}
+			if (line.text.rfind("Stop with Ctrl-C.", 0) == 0) {
+				service.startSeconds = double(line.time - start) / kSecond;
+				return !service.media.empty();
+			}
+		}
+		lines.clear();
+	}
+	return false;
+}
+
+std::string Bench::_MakeHome(const Service& service, const std::string& name)
+{
+	std::string home = fScratch.Path() + "/" + name + "-" + std::to_string(fHomes++);
+	std::string path = home;
+	for (const char* part : {"", "/config", "/settings", "/Wrenfold"}) {
+		path += part;
+		mkdir(path.c_str(), 0700);
+	}
+	if (!CopyFile(service.profile, path + "/partner"))
+		return {};
+	return home;
+}
+
+std::vector<std::string> Bench::_AppEnvironment(const Service& service, const std::string& home,
+                                                const std::string& audio)
+{
+	return {"HOME=" + home, "TMPDIR=" + home, "SSL_CERT_FILE=" + service.ca, "SDL_AUDIODRIVER=disk",
+	        "SDL_DISKAUDIOFILE=" + audio};
+}
+
+const std::vector<std::string> kUnset = {"DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY",
+                                         "WF_DISPLAY", "WF_HEADLESS_SCREEN", "SDL_DISKAUDIODELAY"};
+
+bool Bench::_StartApp(ChildProcess& app, const Service& service, const std::string& home,
+                      const std::string& audio, Window& window)
+{
+	fX.Arm();
+	if (!app.Start({fOptions.app}, _AppEnvironment(service, home, audio), kUnset, true))
+		return false;
+	if (fX.WaitFirstFrame(NowNs() + 20 * kSecond) < 0)
+		return false;
+	window = fX.Shown();
+	return true;
+}
+
+bool Bench::_SignInAndChoose(ChildProcess& app, Window window, std::vector<TimedLine>& lines)
+{
+	const std::string id = std::to_string(window);
+	const int64_t step = 10 * kSecond;
+	// One xdotool run per step: "type" takes every word after it as its text.
+	const std::vector<std::vector<std::string>> signIn = {
+	    {fXdotool, "mousemove", "--window", id, std::to_string(kEmailX), std::to_string(kEmailY),
+	     "click", "1"},
+	    {fXdotool, "type", "--delay", "5", "demo@wrenfold.test"},
+	    {fXdotool, "key", "Tab"},
+	    {fXdotool, "type", "--delay", "5", "demo"},
+	    {fXdotool, "key", "Return"},
+	};
+	for (const std::vector<std::string>& command : signIn)
+		if (!RunToEnd(command, step))
+			return false;
+	// The sign-in and the station list take their time; a click where the list will be
+	// lands on empty form until then. The first queued track says the choice was taken.
+	int64_t limit = NowNs() + 60 * kSecond;
+	while (NowNs() < limit) {
+		// The click runs beside the reading: the first track's lines are stamped as they
+		// come, and the caller takes over the moment the track is queued.
+		ChildProcess click;
+		if (!click.Start({fXdotool, "mousemove", "--window", id, std::to_string(kStationX),
+		                  std::to_string(kStationY), "click", "1"},
+		                 {}, {}, false))
+			return false;
+		int64_t until = NowNs() + 500 * kMs;
+		while (NowNs() < until) {
+			WaitReadable({app.OutputFd()}, until - NowNs());
+			size_t before = lines.size();
+			app.ReadLines(lines);
+			for (size_t i = before; i < lines.size(); i++)
+				if (lines[i].text.rfind(kQueuedLine, 0) == 0)
+					return true;
+		}
+		click.Wait(step);
+	}
+	return false;
+}
+
+bool Bench::_StartPeer(ChildProcess& peer, const Service& service, const std::string& url,
+                       const std::string& audio)
+{
+	return peer.Start(
+	    {fOptions.self, "--play", url},
+	    {"SSL_CERT_FILE=" + service.ca, "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio},
+	    kUnset, true);
+}
+
+// Figure 1, runs+1 starts of each, alternating; the first of each is the cold one.
+void Bench::_FirstFrame()
+{
+	Service service;
+	if (!_StartService(service, 3, "form")) {
+		printf("1: the development service did not start\n");
+		return;
+	}
+	std::string home = _MakeHome(service, "form");
+	std::vector<double> ours, peers;
+	int failures = 0;
+	for (int run = 0; run <= fOptions.runs; run++) {
+		for (int which = 0; which < 2; which++) {
+			ChildProcess child;
+			fX.Arm();
+			int64_t start = NowNs();
+			bool started =
+			    which == 0
+			        ? child.Start({fOptions.app},
+			                      _AppEnvironment(service, home, fScratch.Path() + "/form.raw"),
+			                      kUnset, false)
+			        : child.Start({fXlogo}, {}, kUnset, false);
+			int64_t frame = started ? fX.WaitFirstFrame(start + 20 * kSecond) : -1;
+			child.Stop();
+			if (frame < 0) {
+				failures++;
+				continue;
+			}
+			if (run > 0)
+				(which == 0 ? ours : peers).push_back(double(frame - start) / kMs);
+		}
+	}
+	auto list = [](const std::vector<double>& values) {
+		std::string text;
+		for (double value : values) {
+			char one[24];
+			snprintf(one, sizeof(one), " %.1f", value);
+			text += one;
+		}
+		return text;
+	};
+	printf("1: each start, ms:\n1:   wrenfold%s\n1:   xlogo   %s\n", list(ours).c_str(),
+	       list(peers).c_str());
+	printf("1: start -> first frame: wrenfold %s; xlogo %s; failed starts %d\n",
+	       Range(ours, "ms").c_str(), Range(peers, "ms").c_str(), failures);
+	PrintFigure("1 start -> first frame (median, warm)", Median(ours), "xlogo", Median(peers), "ms",
+	            "<= 40 ms");
+}
+
+// Figure 5: the sign-in form shown, nothing happening; xlogo beside it.
+void Bench::_IdleCpu()
+{
+	Service service;
+	if (!_StartService(service, 3, "idle")) {
+		printf("5: the development service did not start\n");
+		return;
+	}
+	ChildProcess app, xlogo;
+	Window window = 0;
+	if (!_StartApp(app, service, _MakeHome(service, "idle"), fScratch.Path() + "/idle.raw",
+	               window)) {
+		printf("5: the program showed no window\n");
+		return;
+	}
+	fX.Arm();
+	if (!xlogo.Start({fXlogo}, {}, kUnset, false) ||
+	    fX.WaitFirstFrame(NowNs() + 20 * kSecond) < 0) {
+		printf("5: xlogo showed no window\n");
+		return;
+	}
+	usleep(1000000);
+	double seconds = fOptions.seconds / 3;
+	double app0 = ProcessStats::CpuSeconds(app.Pid());
+	double peer0 = ProcessStats::CpuSeconds(xlogo.Pid());
+	double x0 = fOptions.xserver > 0 ? ProcessStats::CpuSeconds(fOptions.xserver) : -1;
+	int64_t start = NowNs();
+	usleep(useconds_t(seconds * 1e6));
+	double wall = double(NowNs() - start) / kSecond;
+	double app1 = ProcessStats::CpuSeconds(app.Pid());
+	double peer1 = ProcessStats::CpuSeconds(xlogo.Pid());
+	double x1 = fOptions.xserver > 0 ? ProcessStats::CpuSeconds(fOptions.xserver) : -1;
+	if (x0 >= 0 && x1 >= 0)
+		printf("5: the X server used %.3f %% of a core over the same %.1f s\n",
+		       100 * (x1 - x0) / wall, wall);
+	PrintFigure("5 CPU at the sign-in form, idle", 100 * (app1 - app0) / wall, "xlogo",
+	            100 * (peer1 - peer0) / wall, "%", "(none; idle)");
+}
+
+// Figure 2: the program plays 3-second tracks in turn; then the peer plays one track as
+// often.
+void Bench::_DecodedToAudio(Service& service)
+{
+	std::string audio = fScratch.Path() + "/short.raw";
+	DiskAudioWatch watch(audio);
+	ChildProcess app;
+	Window window = 0;
+	std::vector<TimedLine> lines;
+	if (!watch.InitCheck() ||
+	    !_StartApp(app, service, _MakeHome(service, "short"), audio, window) ||
+	    !_SignInAndChoose(app, window, lines)) {
+		printf("2: the program did not get to play (sign-in or station choice failed)\n");
+		return;
+	}
+
+	// Measures one process: from each "Decoded" line to the first buffer of the device that
+	// follows it, `count` times.
+	struct Sample
+	{
+		double toWrite, toOpen;
+		bool sound;
+	};
+	auto measure = [&](ChildProcess& process, DiskAudioWatch& disk, std::vector<TimedLine>& seen,
+	                   int count, std::string* url) {
+		std::vector<Sample> samples;
+		int64_t decoded = -1, opened = -1;
+		int64_t limit = NowNs() + (int64_t(count) * 5 + 60) * kSecond;
+		size_t next = 0;
+		while (int(samples.size()) < count && NowNs() < limit) {
+			process.ReadLines(seen);
+			for (; next < seen.size(); next++) {
+				const std::string& text = seen[next].text;
+				if (url != nullptr && url->empty() && text.rfind(kAudioUrlLine, 0) == 0)
+					*url =
+					    text.substr(strlen(kAudioUrlLine), text.size() - strlen(kAudioUrlLine) - 1);
+				if (text.rfind(kDecodedLine, 0) == 0) {
+					decoded = seen[next].time;
+					opened = -1;
+					disk.Expect();
+				} else if (text.find("SDL disk i/o audio driver") != std::string::npos &&
+				           decoded >= 0 && opened < 0) {
+					opened = seen[next].time;
+				}
+			}
+			disk.Read();
+			if (decoded >= 0 && disk.FirstWrite() >= 0) {
+				samples.push_back({double(disk.FirstWrite() - decoded) / kMs,
+				                   opened >= 0 ? double(opened - decoded) / kMs : -1,
+				                   disk.FirstBufferHasSound()});
+				decoded = -1;
+			}
+			if (process.OutputFd() < 0)
+				break;
+			WaitReadable({process.OutputFd(), disk.Fd()}, 100 * kMs);
+		}
+		return samples;
+	};
+
+	std::string url;
+	std::vector<Sample> ours = measure(app, watch, lines, fOptions.tracks, &url);
+	app.Stop();
+
+	std::vector<Sample> peers;
+	std::string peerAudio = fScratch.Path() + "/short-peer.raw";
+	DiskAudioWatch peerWatch(peerAudio);
+	for (int run = 0; run < fOptions.tracks && !url.empty() && peerWatch.InitCheck(); run++) {
+		ChildProcess peer;
+		std::vector<TimedLine> peerLines;
+		if (!_StartPeer(peer, service, url, peerAudio))
+			break;
+		std::vector<Sample> one = measure(peer, peerWatch, peerLines, 1, nullptr);
+		peers.insert(peers.end(), one.begin(), one.end());
+	}
+
+	auto column = [](const std::vector<Sample>& samples, bool open) {
+		std::vector<double> values;
+		for (const Sample& sample : samples)
+			if (!open || sample.toOpen >= 0)
+				values.push_back(open ? sample.toOpen : sample.toWrite);
+		return values;
+	};
+	auto withSound = [](const std::vector<Sample>& samples) {
+		int count = 0;
+		for (const Sample& sample : samples)
+			count += sample.sound ? 1 : 0;
+		return count;
+	};
+	auto list = [](const std::vector<Sample>& samples) {
+		std::string text;
+		for (const Sample& sample : samples) {
+			char one[48];
+			snprintf(one, sizeof(one), " %.1f/%.1f", sample.toOpen, sample.toWrite);
+			text += one;
+		}
+		return text;
+	};
+	printf("2: each track, ms to the open message / to the first buffer:\n"
+	       "2:   wrenfold%s\n2:   peer    %s\n",
+	       list(ours).c_str(), list(peers).c_str());
+	printf("2: Decoded -> first buffer written: wrenfold %s; peer %s\n",
+	       Range(column(ours, false), "ms").c_str(), Range(column(peers, false), "ms").c_str());
+	printf("2: of which Decoded -> the disk driver's open message: wrenfold median %.2f ms, "
+	       "peer median %.2f ms\n",
+	       Median(column(ours, true)), Median(column(peers, true)));
+	printf("2: first buffer already held the track's sound: wrenfold %d of %zu, peer %d of %zu "
+	       "(track %s)\n",
+	       withSound(ours), ours.size(), withSound(peers), peers.size(), url.c_str());
+	if (ours.size() > 1) {
+		// The first track has no earlier device to close before its own opens.
+		std::vector<double> later = column(ours, false);
+		printf("2: wrenfold's first track %.2f ms; the later ones (closing the track before's "
+		       "device first) median %.2f ms\n",
+		       later.front(), Median(std::vector<double>(later.begin() + 1, later.end())));
+	}
+	PrintFigure("2 Dcod -> first audio buffer (median)", Median(column(ours, false)), "player",
+	            Median(column(peers, false)), "ms", "<= 50 ms");
+}
+
+// Figures 3 and 4: a 5-minute track, the program and the peer playing it side by side.
+void Bench::_Playing(Service& service)
+{
+	std::string audio = fScratch.Path() + "/long.raw";
+	std::string peerAudio = fScratch.Path() + "/long-peer.raw";
+	DiskAudioWatch watch(audio), peerWatch(peerAudio);
+	ChildProcess app, peer;
+	Window window = 0;
+	std::vector<TimedLine> lines, peerLines;
+	if (!watch.InitCheck() || !peerWatch.InitCheck() ||
+	    !_StartApp(app, service, _MakeHome(service, "long"), audio, window) ||
+	    !_SignInAndChoose(app, window, lines)) {
+		printf("3: the program did not get to play (sign-in or station choice failed)\n");
+		return;
+	}
+	watch.Expect();
+	peerWatch.Expect();
+	std::string url;
+	size_t pcmSamples = 0;
+	size_t next = 0;
+	int64_t limit = NowNs() + 120 * kSecond;
+	while ((watch.FirstWrite() < 0 || peerWatch.FirstWrite() < 0) && NowNs() < limit) {
+		WaitReadable({app.OutputFd(), peer.OutputFd(), watch.Fd(), peerWatch.Fd()}, 100 * kMs);
+		app.ReadLines(lines);
+		peer.ReadLines(peerLines);
+		for (; next < lines.size(); next++) {
+			const std::string& text = lines[next].text;
+			if (url.empty() && text.rfind(kAudioUrlLine, 0) == 0) {
+				url = text.substr(strlen(kAudioUrlLine), text.size() - strlen(kAudioUrlLine) - 1);
+				if (!_StartPeer(peer, service, url, peerAudio))
+					break;
+			}
+			if (pcmSamples == 0 && text.rfind(kDecodedLine, 0) == 0)
+				pcmSamples = strtoull(text.c_str() + strlen(kDecodedLine), nullptr, 10);
+		}
+		watch.Read();
+		peerWatch.Read();
+	}
+	if (watch.FirstWrite() < 0 || peerWatch.FirstWrite() < 0) {
+		printf("3: the program or the peer did not start playing\n");
+		return;
+	}
+	usleep(2000000);
+	double app0 = ProcessStats::CpuSeconds(app.Pid());
+	double peer0 = ProcessStats::CpuSeconds(peer.Pid());
+	double x0 = fOptions.xserver > 0 ? ProcessStats::CpuSeconds(fOptions.xserver) : -1;
+	int64_t start = NowNs();
+	usleep(useconds_t(fOptions.seconds * 1e6));
+	double wall = double(NowNs() - start) / kSecond;
+	double app1 = ProcessStats::CpuSeconds(app.Pid());
+	double peer1 = ProcessStats::CpuSeconds(peer.Pid());
+	double x1 = fOptions.xserver > 0 ? ProcessStats::CpuSeconds(fOptions.xserver) : -1;
+	int64_t appPeak = ProcessStats::PeakResidentBytes(app.Pid());
+	int64_t peerPeak = ProcessStats::PeakResidentBytes(peer.Pid());
+	int64_t appNow = ProcessStats::ResidentBytes(app.Pid());
+	int64_t peerNow = ProcessStats::ResidentBytes(peer.Pid());
+
+	printf("3: over %.1f s of %s (service started in %.1f s); CPU seconds wrenfold %.2f, peer "
+	       "%.2f (clock tick %.0f ms)\n",
+	       wall, url.c_str(), service.startSeconds, app1 - app0, peer1 - peer0,
+	       1000.0 / double(sysconf(_SC_CLK_TCK)));
+	if (x0 >= 0 && x1 >= 0)
+		printf("3: the X server used %.3f %% of a core over the same window\n",
+		       100 * (x1 - x0) / wall);
+	PrintFigure("3 CPU while playing, window shown", 100 * (app1 - app0) / wall, "player",
+	            100 * (peer1 - peer0) / wall, "%", "<= 0.5 %");
+	const double mib = 1024.0 * 1024.0;
+	double pcm = double(pcmSamples) * sizeof(int16_t) / mib;
+	printf("4: resident now: wrenfold %.1f MiB, peer %.1f MiB; the PCM %.1f MiB (%zu samples)\n",
+	       double(appNow) / mib, double(peerNow) / mib, pcm, pcmSamples);
+	PrintFigure("4 peak memory (VmHWM), 5-minute track", double(appPeak) / mib, "player",
+	            double(peerPeak) / mib, "MiB", "<= 75 MiB");
+	PrintFigure("4 peak memory (VmHWM) against the PCM", double(appPeak) / mib, "PCM   ", pcm,
+	            "MiB", "<= 75 MiB");
+}
+
+int Bench::Run()
+{
+	if (fScratch.Path().empty() || !fX.InitCheck()) {
+		fprintf(stderr, "wf_app_bench: needs a writable /tmp and an X display with Damage\n");
+		return 1;
+	}
+	fXlogo = FindInPath("xlogo");
+	fXdotool = FindInPath("xdotool");
+	if (fXlogo.empty() || fXdotool.empty()) {
+		fprintf(stderr, "wf_app_bench: needs xlogo (x11-apps) and xdotool\n");
+		return 1;
+	}
+	long cores = sysconf(_SC_NPROCESSORS_ONLN);
+	printf("wf_app_bench: %ld cores, display %s, %d runs, %d tracks, %.0f s windows\n", cores,
+	       getenv("DISPLAY"), fOptions.runs, fOptions.tracks, fOptions.seconds);
+	fflush(stdout);
+	auto wanted = [&](char figure) { return fOptions.figures.find(figure) != std::string::npos; };
+	if (wanted('1'))
+		_FirstFrame();
+	if (wanted('5'))
+		_IdleCpu();
+	if (wanted('2')) {
+		Service service;
+		if (_StartService(service, 3, "short"))
+			_DecodedToAudio(service);
+		else
+			printf("2: the development service did not start\n");
+	}
+	if (wanted('3') || wanted('4')) {
+		Service service;
+		if (_StartService(service, 300, "long")) {
+			printf("3: the service with 5-minute tracks started in %.1f s\n", service.startSeconds);
+			_Playing(service);
+		} else {
+			printf("3: the development service did not start\n");
+		}
+	}
+	return 0;
+}
+
+void Usage()
+{
+	fprintf(stderr, "usage: wf_app_bench [--app PATH] [--service PATH] [--runs N] [--tracks N]\n"
+	                "           [--seconds S] [--figures 12345] [--xserver-pid PID]\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+	Options options;
+	char self[4096];
+	ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+	if (length <= 0)
+		return 1;
+	options.self.assign(self, size_t(length));
+	for (int i = 1; i < argc; i++) {
+		std::string flag = argv[i];
+		if (i + 1 >= argc) {
+			Usage();
+			return 2;
+		}
+		std::string value = argv[++i];
+		if (flag == "--play")
+			return PeerPlayer::Run(value);
+		if (flag == "--app")
+			options.app = value;
+		else if (flag == "--service")
+			options.service = value;
+		else if (flag == "--runs")
+			options.runs = std::max(1, atoi(value.c_str()));
+		else if (flag == "--tracks")
+			options.tracks = std::max(1, atoi(value.c_str()));
+		else if (flag == "--seconds")
+			options.seconds = std::max(1.0, atof(value.c_str()));
+		else if (flag == "--figures")
+			options.figures = value;
+		else if (flag == "--xserver-pid")
+			options.xserver = pid_t(atoi(value.c_str()));
+		else {
+			Usage();
+			return 2;
+		}
+	}
+	Bench bench(options);
+	return bench.Run();
+}

@@ -1,0 +1,16 @@
+#pragma once
+// What /proc says about a running process. Any thread; -1 when the process is gone or the
+// file cannot be read.
+#include <sys/types.h>
+
+#include <cstdint>
+
+class ProcessStats
+{
+public:
+	// utime + stime from /proc/<pid>/stat, in seconds.
+	static double CpuSeconds(pid_t pid);
+	// VmHWM (peak resident set) and VmRSS from /proc/<pid>/status, in bytes.
+	static int64_t PeakResidentBytes(pid_t pid);
+	static int64_t ResidentBytes(pid_t pid);
+};
