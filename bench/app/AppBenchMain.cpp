@@ -548,8 +548,14 @@ void Bench::_Playing(Service& service)
 	Window window = 0;
 	std::vector<TimedLine> lines, peerLines;
 	if (!watch.InitCheck() || !peerWatch.InitCheck() ||
-	    !_StartApp(app, service, _MakeHome(service, "long"), audio, window) ||
-	    !_SignInAndChoose(app, window, lines)) {
+	    !_StartApp(app, service, _MakeHome(service, "long"), audio, window)) {
+		printf("3: the program showed no window\n");
+		return;
+	}
+	// What the program holds before any track: the part of its memory that is not the PCM.
+	usleep(500000);
+	int64_t atForm = ProcessStats::ResidentBytes(app.Pid());
+	if (!_SignInAndChoose(app, window, lines)) {
 		printf("3: the program did not get to play (sign-in or station choice failed)\n");
 		return;
 	}
@@ -606,6 +612,7 @@ void Bench::_Playing(Service& service)
 	            100 * (peer1 - peer0) / wall, "%", "<= 0.5 %");
 	const double mib = 1024.0 * 1024.0;
 	double pcm = double(pcmSamples) * sizeof(int16_t) / mib;
+	printf("4: resident at the sign-in form: wrenfold %.1f MiB\n", double(atForm) / mib);
 	printf("4: resident now: wrenfold %.1f MiB, peer %.1f MiB; the PCM %.1f MiB (%zu samples)\n",
 	       double(appNow) / mib, double(peerNow) / mib, pcm, pcmSamples);
 	PrintFigure("4 peak memory (VmHWM), 5-minute track", double(appPeak) / mib, "player",
