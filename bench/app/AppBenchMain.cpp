@@ -5,9 +5,10 @@
 //                [--figures 12345] [--xserver-pid PID]
 //
 //   1  start -> first frame presented (warm: one cold run of each dropped; median of N)
-//      peer: xlogo. Measured from outside: the driver is an X client that sees the window
-//      created and mapped, puts a Damage on it and takes the first damage after which the
-//      window is not one uniform colour.
+//      peers: xlogo, and the least SDL2 program that shows a window (SdlWindowPeer), which
+//      tells SDL's own share of the start. Measured from outside: the driver is an X client that
+//      sees the window created and mapped, puts a Damage on it and takes the first damage after
+//      which the window is not one uniform colour.
 //   2  'Dcod' -> first audio written (median over the tracks): the "[DEBUG] Decoded" line on
 //      the program's stderr pipe to the first buffer SDL's disk driver writes for the new
 //      device (inotify). peer: the minimal SDL player (PeerPlayer) from its own "Decoded"
@@ -21,7 +22,8 @@
 // The program signs in through keys typed with xdotool into its form and chooses "Night Owls
 // Radio" with a click at window-relative coordinates; no key store is reachable (the D-Bus
 // session address is taken from its environment), so nothing is remembered between starts.
-// The driver starts itself with --play URL for the peer player.
+// The driver starts itself with --play URL for the peer player and with --sdl-window for the
+// SDL window peer.
 #include <ftw.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -40,6 +42,7 @@
 #include "FirstFrameWatch.h"
 #include "PeerPlayer.h"
 #include "ProcessStats.h"
+#include "SdlWindowPeer.h"
 
 namespace {
 
@@ -340,19 +343,22 @@ void Bench::_FirstFrame()
 		return;
 	}
 	std::string home = _MakeHome(service, "form");
-	std::vector<double> ours, peers;
+	std::vector<double> ours, peers, sdl;
 	int failures = 0;
 	for (int run = 0; run <= fOptions.runs; run++) {
-		for (int which = 0; which < 2; which++) {
+		for (int which = 0; which < 3; which++) {
 			ChildProcess child;
 			fX.Arm();
 			int64_t start = NowNs();
-			bool started =
-			    which == 0
-			        ? child.Start({fOptions.app},
-			                      _AppEnvironment(service, home, fScratch.Path() + "/form.raw"),
-			                      kUnset, false)
-			        : child.Start({fXlogo}, {}, kUnset, false);
+			bool started = false;
+			if (which == 0)
+				started = child.Start({fOptions.app},
+				                      _AppEnvironment(service, home, fScratch.Path() + "/form.raw"),
+				                      kUnset, false);
+			else if (which == 1)
+				started = child.Start({fXlogo}, {}, kUnset, false);
+			else
+				started = child.Start({fOptions.self, "--sdl-window", "-"}, {}, kUnset, false);
 			int64_t frame = started ? fX.WaitFirstFrame(start + 20 * kSecond) : -1;
 			child.Stop();
 			if (frame < 0) {
@@ -360,7 +366,10 @@ void Bench::_FirstFrame()
 				continue;
 			}
 			if (run > 0)
-				(which == 0 ? ours : peers).push_back(double(frame - start) / kMs);
+				(which == 0   ? ours
+				 : which == 1 ? peers
+				              : sdl)
+				    .push_back(double(frame - start) / kMs);
 		}
 	}
 	auto list = [](const std::vector<double>& values) {
@@ -372,12 +381,14 @@ void Bench::_FirstFrame()
 		}
 		return text;
 	};
-	printf("1: each start, ms:\n1:   wrenfold%s\n1:   xlogo   %s\n", list(ours).c_str(),
-	       list(peers).c_str());
+	printf("1: each start, ms:\n1:   wrenfold%s\n1:   xlogo   %s\n1:   sdl     %s\n",
+	       list(ours).c_str(), list(peers).c_str(), list(sdl).c_str());
 	printf("1: start -> first frame: wrenfold %s; xlogo %s; failed starts %d\n",
 	       Range(ours, "ms").c_str(), Range(peers, "ms").c_str(), failures);
 	PrintFigure("1 start -> first frame (median, warm)", Median(ours), "xlogo", Median(peers), "ms",
 	            "<= 40 ms");
+	PrintFigure("1 start -> first frame, against bare SDL", Median(ours), "sdl  ", Median(sdl),
+	            "ms", "<= 40 ms");
 }
 
 // Figure 5: the sign-in form shown, nothing happening; xlogo beside it.
@@ -686,6 +697,8 @@ int main(int argc, char** argv)
 		std::string value = argv[++i];
 		if (flag == "--play")
 			return PeerPlayer::Run(value);
+		if (flag == "--sdl-window")
+			return SdlWindowPeer::Run();
 		if (flag == "--app")
 			options.app = value;
 		else if (flag == "--service")
