@@ -20,8 +20,8 @@
 //   5  CPU share at the sign-in form, nothing happening, over S/3 seconds. peer: xlogo.
 //
 // The program signs in through keys typed with xdotool into its form and chooses "Night Owls
-// Radio" with a click at window-relative coordinates; no key store is reachable (the D-Bus
-// session address is taken from its environment), so nothing is remembered between starts.
+// Radio" with a click at window-relative coordinates; no key store is reachable (every child
+// gets a D-Bus session address that leads nowhere), so nothing is remembered between starts.
 // The driver starts itself with --play URL for the peer player and with --sdl-window for the
 // SDL window peer.
 #include <ftw.h>
@@ -269,8 +269,8 @@ std::vector<std::string> Bench::_AppEnvironment(const Service& service, const st
 	        "SDL_DISKAUDIOFILE=" + audio};
 }
 
-const std::vector<std::string> kUnset = {"DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY",
-                                         "WF_DISPLAY", "WF_HEADLESS_SCREEN", "SDL_DISKAUDIODELAY"};
+const std::vector<std::string> kUnset = {"WAYLAND_DISPLAY", "WF_DISPLAY", "WF_HEADLESS_SCREEN",
+                                         "SDL_DISKAUDIODELAY"};
 
 bool Bench::_StartApp(ChildProcess& app, const Service& service, const std::string& home,
                       const std::string& audio, Window& window)
@@ -638,6 +638,9 @@ int Bench::Run()
 		fprintf(stderr, "wf_app_bench: needs a writable /tmp and an X display with Damage\n");
 		return 1;
 	}
+	// A session bus address that leads nowhere: no key store for the program, and nothing
+	// (SDL, GDBus) autolaunches a bus of its own, which would outlive the run.
+	setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + fScratch.Path() + "/no-bus").c_str(), 1);
 	fXlogo = FindInPath("xlogo");
 	fXdotool = FindInPath("xdotool");
 	if (fXlogo.empty() || fXdotool.empty()) {
