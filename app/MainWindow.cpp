@@ -14,6 +14,7 @@
 #include <Button.h>
 #include <CheckBox.h>
 #include <FilePanel.h>
+#include <FindDirectory.h>
 #include <Font.h>
 #include <ListView.h>
 #include <Menu.h>
@@ -44,16 +45,21 @@ const char* kIdleTime = "--:-- / --:--";
 
 std::string ArtPath()
 {
-	const char* dir = getenv("TMPDIR");
-	std::string path = (dir != nullptr && dir[0] != '\0') ? dir : "/tmp";
-	return path + "/wrenfold_art.jpg";
+	BPath path;
+	if (find_directory(B_SYSTEM_TEMP_DIRECTORY, &path) != B_OK ||
+	    path.Append("wrenfold_art.jpg") != B_OK)
+		return "";
+	return path.Path();
 }
 
 // Writes the downloaded art where the program has always put it. The name is fixed and the
 // directory shared, so the file is opened without following a link and kept private.
 bool WriteArtFile(const std::vector<uint8_t>& bytes)
 {
-	int fd = open(ArtPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+	std::string path = ArtPath();
+	if (path.empty())
+		return false;
+	int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
 	if (fd < 0)
 		return false;
 	fchmod(fd, 0600);

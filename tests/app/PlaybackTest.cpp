@@ -4,8 +4,13 @@
 
 #include <Message.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "WindowTesting.h"
 
@@ -64,6 +69,32 @@ TEST_F(AppTest, AStationPlaysItsTracksInOrderAndAsksForMoreNearTheEnd)
 	ASSERT_TRUE(WaitFor([&] { return Status() == "▶  Slow Tide  —  Lowland Brass"; })) << Status();
 	EXPECT_TRUE(WaitFor([&] { return Status() == "▶  Midnight Switchback  —  The Night Owls"; }))
 	    << Status();
+}
+
+TEST_F(AppTest, TheArtFileIsPrivateAndALinkPlantedInItsPlaceIsNotFollowed)
+{
+	// Someone who shares the temporary directory plants a link where the art goes.
+	std::string art = fHome + "/wrenfold_art.jpg", victim = fHome + "/victim";
+	{
+		std::ofstream(victim) << "keep";
+	}
+	ASSERT_EQ(symlink(victim.c_str(), art.c_str()), 0);
+	StartService();
+	StartProgram();
+	SignInAndLoadStations();
+	ChooseStation(kNightOwls);
+	ASSERT_TRUE(WaitFor([&] { return Status() == "▶  Paper Lanterns  —  The Night Owls"; }))
+	    << Status();
+	std::ifstream in(victim);
+	std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	EXPECT_EQ(kept, "keep");
+
+	// Without the link the next cover lands in a file only the user can read.
+	ASSERT_EQ(unlink(art.c_str()), 0);
+	struct stat info = {};
+	EXPECT_TRUE(WaitFor([&] { return lstat(art.c_str(), &info) == 0 && info.st_size > 0; }));
+	EXPECT_TRUE(S_ISREG(info.st_mode));
+	EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST_F(AppTest, NextSkipsUnlessTheTrackForbidsIt)
