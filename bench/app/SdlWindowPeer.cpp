@@ -22,6 +22,8 @@ int SdlWindowPeer::Run()
 	signal(SIGINT, RequestStop);
 	// As the program does: an accelerated surface would make SDL recreate the X window.
 	SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+	// SIGTERM stays this program's: SDL's own handler would only post SDL_QUIT.
+	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 	if (SDL_Init(SDL_INIT_VIDEO) != 0)
 		return 1;
 	SDL_Window* window = SDL_CreateWindow("wf_app_bench peer", SDL_WINDOWPOS_CENTERED,
