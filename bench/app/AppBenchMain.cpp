@@ -600,12 +600,16 @@ void Bench::_Playing(Service& service)
 	usleep(2000000);
 	double app0 = ProcessStats::CpuSeconds(app.Pid());
 	double peer0 = ProcessStats::CpuSeconds(peer.Pid());
+	double appThreads0 = ProcessStats::ThreadCpuSeconds(app.Pid());
+	double peerThreads0 = ProcessStats::ThreadCpuSeconds(peer.Pid());
 	double x0 = fOptions.xserver > 0 ? ProcessStats::CpuSeconds(fOptions.xserver) : -1;
 	int64_t start = NowNs();
 	usleep(useconds_t(fOptions.seconds * 1e6));
 	double wall = double(NowNs() - start) / kSecond;
 	double app1 = ProcessStats::CpuSeconds(app.Pid());
 	double peer1 = ProcessStats::CpuSeconds(peer.Pid());
+	double appThreads1 = ProcessStats::ThreadCpuSeconds(app.Pid());
+	double peerThreads1 = ProcessStats::ThreadCpuSeconds(peer.Pid());
 	double x1 = fOptions.xserver > 0 ? ProcessStats::CpuSeconds(fOptions.xserver) : -1;
 	int64_t appPeak = ProcessStats::PeakResidentBytes(app.Pid());
 	int64_t peerPeak = ProcessStats::PeakResidentBytes(peer.Pid());
@@ -621,6 +625,8 @@ void Bench::_Playing(Service& service)
 		       100 * (x1 - x0) / wall);
 	PrintFigure("3 CPU while playing, window shown", 100 * (app1 - app0) / wall, "player",
 	            100 * (peer1 - peer0) / wall, "%", "<= 0.5 %");
+	PrintFigure("3 the same from the threads' schedstat", 100 * (appThreads1 - appThreads0) / wall,
+	            "player", 100 * (peerThreads1 - peerThreads0) / wall, "%", "<= 0.5 %");
 	const double mib = 1024.0 * 1024.0;
 	double pcm = double(pcmSamples) * sizeof(int16_t) / mib;
 	printf("4: resident at the sign-in form: wrenfold %.1f MiB\n", double(atForm) / mib);

@@ -1,5 +1,6 @@
 #include "ProcessStats.h"
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -57,6 +58,23 @@ double ProcessStats::CpuSeconds(pid_t pid)
 		cursor = space + 1;
 	}
 	return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+double ProcessStats::ThreadCpuSeconds(pid_t pid)
+{
+	std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+	DIR* dir = opendir(tasks.c_str());
+	if (dir == nullptr)
+		return -1;
+	double total = 0;
+	while (dirent* entry = readdir(dir)) {
+		if (entry->d_name[0] == '.')
+			continue;
+		std::string text = ReadSmallFile(tasks + "/" + entry->d_name + "/schedstat");
+		total += double(strtoull(text.c_str(), nullptr, 10)) / 1e9;
+	}
+	closedir(dir);
+	return total;
 }
 
 int64_t ProcessStats::PeakResidentBytes(pid_t pid)
