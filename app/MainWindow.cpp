@@ -812,7 +812,17 @@ void MainWindow::_Tick()
 		delete fTickRunner;
 		fTickRunner = nullptr;
 		fPlaying = false;
+		// Nothing plays the ended track again: its samples go before the next track is
+		// decoded, so two long tracks are never held at once.
+		gAudio.ReleaseIfFinished();
 		StartNextTrack();
+		// Closing a sound device takes SDL tens of milliseconds. Done here, it overlaps
+		// the next track's download instead of delaying its first sound.
+		if (fPlayer != nullptr) {
+			fPlayer->Stop(true, true);
+			delete fPlayer;
+			fPlayer = nullptr;
+		}
 	}
 }
 

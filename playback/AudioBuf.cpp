@@ -83,6 +83,19 @@ void AudioBuf::Publish(std::vector<int16_t>&& samples, int32_t sampleRate, int32
 	active = true;
 }
 
+bool AudioBuf::ReleaseIfFinished()
+{
+	std::vector<int16_t> old;
+	{
+		std::lock_guard<std::mutex> guard(lock);
+		if (!finished)
+			return false;
+		old.swap(pcm);
+		readPos = 0;
+	}
+	return true;
+}
+
 void AudioBuf::Seek(int64_t seconds)
 {
 	std::lock_guard<std::mutex> guard(lock);

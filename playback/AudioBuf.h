@@ -39,6 +39,9 @@ struct AudioBuf
 	// Replaces the PCM (the old samples are freed outside the lock), rewinds, then marks
 	// the buffer active.
 	void Publish(std::vector<int16_t>&& samples, int32_t sampleRate, int32_t channelCount);
+	// Frees the samples of a track that has played to its end (finished still true under
+	// the lock, so a track published meanwhile is kept); false when it had not ended.
+	bool ReleaseIfFinished();
 	// Moves readPos to whole second `seconds`, capped at the end; clears finished.
 	void Seek(int64_t seconds);
 	void Restart() { Seek(0); }

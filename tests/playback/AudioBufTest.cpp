@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <thread>
@@ -278,6 +279,29 @@ TEST(AudioBuf, PublishReplacesAndRewinds)
 	EXPECT_EQ(audio.channels, 1);
 	EXPECT_FALSE(audio.finished);
 	EXPECT_TRUE(audio.active);
+}
+
+TEST(AudioBuf, OnlyATrackThatEndedIsReleased)
+{
+	AudioBuf audio;
+	Load(audio, {1, 2, 3, 4}, 2, 0, true);
+	EXPECT_FALSE(audio.ReleaseIfFinished()) << "still playing";
+	EXPECT_EQ(audio.pcm.size(), 4u);
+
+	int16_t out[8];
+	audio.Fill(out, sizeof(out), 0);
+	ASSERT_TRUE(audio.finished);
+	EXPECT_TRUE(audio.ReleaseIfFinished());
+	EXPECT_EQ(audio.pcm.capacity(), 0u) << "the memory goes, not just the length";
+	EXPECT_TRUE(audio.finished);
+	// What plays afterwards is silence.
+	audio.Fill(out, sizeof(out), 0);
+	EXPECT_EQ(std::count(out, out + 8, 0), 8);
+
+	// A track published in the meantime stays.
+	audio.Publish({5, 6}, 44100, 2);
+	EXPECT_FALSE(audio.ReleaseIfFinished());
+	EXPECT_EQ(audio.pcm, (std::vector<int16_t>{5, 6}));
 }
 
 // The decode worker publishes while the callback plays and the visualiser reads; each
