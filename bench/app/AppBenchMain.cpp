@@ -67,6 +67,7 @@ struct Options
 	int runs = 20;
 	int tracks = 8;
 	double seconds = 30;
+	double trackSeconds = 3; // figure 2's tracks
 	std::string figures = "12345";
 	pid_t xserver = -1;
 };
@@ -664,7 +665,7 @@ int Bench::Run()
 		_IdleCpu();
 	if (wanted('2')) {
 		Service service;
-		if (_StartService(service, 3, "short"))
+		if (_StartService(service, fOptions.trackSeconds, "short"))
 			_DecodedToAudio(service);
 		else
 			printf("2: the development service did not start\n");
@@ -684,7 +685,8 @@ int Bench::Run()
 void Usage()
 {
 	fprintf(stderr, "usage: wf_app_bench [--app PATH] [--service PATH] [--runs N] [--tracks N]\n"
-	                "           [--seconds S] [--figures 12345] [--xserver-pid PID]\n");
+	                "           [--seconds S] [--track-seconds S] [--figures 12345]\n"
+	                "           [--xserver-pid PID]\n");
 }
 
 } // namespace
@@ -718,6 +720,8 @@ int main(int argc, char** argv)
 			options.tracks = std::max(1, atoi(value.c_str()));
 		else if (flag == "--seconds")
 			options.seconds = std::max(1.0, atof(value.c_str()));
+		else if (flag == "--track-seconds")
+			options.trackSeconds = std::max(1.0, atof(value.c_str()));
 		else if (flag == "--figures")
 			options.figures = value;
 		else if (flag == "--xserver-pid")
