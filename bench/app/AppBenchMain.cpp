@@ -458,7 +458,8 @@ void Bench::_DecodedToAudio(Service& service)
 	                   int count, std::string* url) {
 		std::vector<Sample> samples;
 		int64_t decoded = -1, opened = -1;
-		int64_t limit = NowNs() + (int64_t(count) * 5 + 60) * kSecond;
+		int64_t limit =
+		    NowNs() + (int64_t(count) * (int64_t(fOptions.trackSeconds) + 2) + 60) * kSecond;
 		size_t next = 0;
 		while (int(samples.size()) < count && NowNs() < limit) {
 			process.ReadLines(seen);
