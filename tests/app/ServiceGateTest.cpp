@@ -47,7 +47,10 @@ TEST(ServiceGateTest, AWriterWaitsForRunningReadersAndReadersOverlap)
 		readers.emplace_back([&] {
 			gate.Read([&] {
 				int now = ++readersIn;
-				mostReadersAtOnce = std::max(mostReadersAtOnce.load(), now);
+				// A maximum that two readers update at once: a plain store could lose one.
+				int most = mostReadersAtOnce.load();
+				while (most < now && !mostReadersAtOnce.compare_exchange_weak(most, now)) {
+				}
 				while (!releaseReaders)
 					std::this_thread::yield();
 				--readersIn;
