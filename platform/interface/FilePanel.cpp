@@ -46,8 +46,11 @@ void BFilePanel::Show()
 	wf::FilePanelWindow* window = _Lock();
 	if (window == nullptr)
 		return;
-	if (window->IsHidden())
+	if (window->IsHidden()) {
+		// What the folder holds now: files may have come or gone while it was hidden.
+		window->SetFolder(window->Folder());
 		window->Show();
+	}
 	window->Activate();
 	window->Unlock();
 }

@@ -136,6 +136,17 @@ TEST_F(FilePanelTest, ListsEveryEntryFoldersFirstAndGoesIntoFoldersAndUp)
 	EXPECT_TRUE(fTarget->recorder.Codes().empty());
 }
 
+TEST_F(FilePanelTest, ShowingThePanelAgainListsWhatTheFolderHoldsNow)
+{
+	fPanel->Hide();
+	ASSERT_TRUE(WaitUntil([this] { return !fPanel->IsShowing(); }));
+	std::ofstream(fRoot / "new.wsz") << "skin";
+	std::filesystem::remove(fRoot / "alpha.txt");
+	fPanel->Show();
+	WaitUntilIdle(fWindow);
+	EXPECT_EQ(Rows(), (std::vector<std::string>{"music/", "zeta/", ".hidden", "new.wsz"}));
+}
+
 TEST_F(FilePanelTest, TypingSelectsTheFirstEntryStartingWithTheTypedName)
 {
 	auto selected = [this] {
