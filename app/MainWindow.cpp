@@ -122,11 +122,7 @@ MainWindow::~MainWindow()
 		fDecodeThread.join();
 	delete fTickRunner;
 	fTickRunner = nullptr;
-	if (fPlayer != nullptr) {
-		fPlayer->Stop(true, true);
-		delete fPlayer;
-		fPlayer = nullptr;
-	}
+	_DeletePlayer();
 	fSkinDock.Clear();
 	fSkin.Clear();
 	delete fSkinPanel;
@@ -695,11 +691,7 @@ void MainWindow::_StartTickRunner()
 
 void MainWindow::BeginPlayback()
 {
-	if (fPlayer != nullptr) {
-		fPlayer->Stop(true, true);
-		delete fPlayer;
-		fPlayer = nullptr;
-	}
+	_DeletePlayer();
 	media_raw_audio_format format = {};
 	{
 		std::lock_guard<std::mutex> hold(gAudio.lock);
@@ -730,14 +722,19 @@ void MainWindow::StopPlayback()
 	fPaused = false;
 	delete fTickRunner;
 	fTickRunner = nullptr;
-	if (fPlayer != nullptr) {
-		fPlayer->Stop(true, true);
-		delete fPlayer;
-		fPlayer = nullptr;
-	}
+	_DeletePlayer();
 	gAudio.active = false;
 	gAudio.finished = false;
 	_ResetTimeDisplay();
+}
+
+void MainWindow::_DeletePlayer()
+{
+	if (fPlayer == nullptr)
+		return;
+	fPlayer->Stop(true, true);
+	delete fPlayer;
+	fPlayer = nullptr;
 }
 
 void MainWindow::_StopDecodeWorker()
@@ -818,11 +815,7 @@ void MainWindow::_Tick()
 		StartNextTrack();
 		// Closing a sound device takes SDL tens of milliseconds. Done here, it overlaps
 		// the next track's download instead of delaying its first sound.
-		if (fPlayer != nullptr) {
-			fPlayer->Stop(true, true);
-			delete fPlayer;
-			fPlayer = nullptr;
-		}
+		_DeletePlayer();
 	}
 }
 

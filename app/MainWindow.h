@@ -67,6 +67,8 @@ private:
 	void StartNextTrack();
 	void _Tick();
 	void _StartTickRunner();
+	// Stops the sound player (blocking, flushing) and deletes it; nothing when none exists.
+	void _DeletePlayer();
 	void _StopDecodeWorker();
 	void _ClearNowPlaying();
 	void _ResetTimeDisplay();
