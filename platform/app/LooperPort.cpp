@@ -26,8 +26,10 @@ status_t LooperPort::Push(BMessage* message)
 		}
 		fQueue.push_back(message);
 		waker = fWaker;
+		// Signalled under the lock: the looper may handle the message, quit and delete
+		// this port as soon as it can take the lock, and the signal must be done by then.
+		fQueueChanged.notify_one();
 	}
-	fQueueChanged.notify_one();
 	if (waker)
 		waker();
 	return B_OK;
@@ -44,11 +46,11 @@ void LooperPort::PushFront(std::deque<BMessage*>& messages)
 			fQueue.insert(fQueue.begin(), messages.begin(), messages.end());
 		else
 			dropped.swap(messages);
+		fQueueChanged.notify_one();
 	}
 	messages.clear();
 	for (BMessage* message : dropped)
 		delete message;
-	fQueueChanged.notify_one();
 }
 
 BMessage* LooperPort::Pop(bigtime_t timeout)
