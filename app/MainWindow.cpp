@@ -123,6 +123,8 @@ MainWindow::~MainWindow()
 	delete fTickRunner;
 	fTickRunner = nullptr;
 	_DeletePlayer();
+	if (fPlayerCloser.joinable())
+		fPlayerCloser.join();
 	fSkinDock.Clear();
 	fSkin.Clear();
 	delete fSkinPanel;
@@ -732,9 +734,28 @@ void MainWindow::_DeletePlayer()
 {
 	if (fPlayer == nullptr)
 		return;
+	// One device closes at a time: SDL's last close also shuts its audio down.
+	if (fPlayerCloser.joinable())
+		fPlayerCloser.join();
 	fPlayer->Stop(true, true);
 	delete fPlayer;
 	fPlayer = nullptr;
+}
+
+void MainWindow::_RetireFinishedPlayer()
+{
+	if (fPlayer == nullptr)
+		return;
+	// Stopped here, its callback is done with gAudio. Closing the device takes SDL tens of
+	// milliseconds (it waits out its buffers); on its own thread that neither holds up
+	// this window nor the next track's sound. The device only played silence since the
+	// end, so nothing of the track is lost with the buffers it drops.
+	fPlayer->Stop(true, true);
+	BSoundPlayer* player = fPlayer;
+	fPlayer = nullptr;
+	if (fPlayerCloser.joinable())
+		fPlayerCloser.join();
+	fPlayerCloser = std::thread([player] { delete player; });
 }
 
 void MainWindow::_StopDecodeWorker()
@@ -812,10 +833,8 @@ void MainWindow::_Tick()
 		// Nothing plays the ended track again: its samples go before the next track is
 		// decoded, so two long tracks are never held at once.
 		gAudio.ReleaseIfFinished();
+		_RetireFinishedPlayer();
 		StartNextTrack();
-		// Closing a sound device takes SDL tens of milliseconds. Done here, it overlaps
-		// the next track's download instead of delaying its first sound.
-		_DeletePlayer();
 	}
 }
 

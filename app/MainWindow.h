@@ -69,6 +69,9 @@ private:
 	void _StartTickRunner();
 	// Stops the sound player (blocking, flushing) and deletes it; nothing when none exists.
 	void _DeletePlayer();
+	// The same for the player of a track that played to its end, with the deletion on
+	// fPlayerCloser.
+	void _RetireFinishedPlayer();
 	void _StopDecodeWorker();
 	void _ClearNowPlaying();
 	void _ResetTimeDisplay();
@@ -114,6 +117,9 @@ private:
 	std::string fStationToken;
 	TrackInfo fCurrent;
 	BSoundPlayer* fPlayer;
+	// Deletes the player of a track that played to its end; joined before another player
+	// is deleted (and at teardown), so two devices are never closed at once.
+	std::thread fPlayerCloser;
 	std::thread fDecodeThread;
 	std::atomic<bool> fDecodeAllowed;
 	std::atomic<bool> fStopDownload;

@@ -541,10 +541,10 @@ void Bench::_DecodedToAudio(Service& service)
 	       "(track %s)\n",
 	       withSound(ours), ours.size(), withSound(peers), peers.size(), url.c_str());
 	if (ours.size() > 1) {
-		// The first track has no earlier device to close before its own opens.
+		// The first track has no earlier device still closing when its own opens.
 		std::vector<double> later = column(ours, false);
-		printf("2: wrenfold's first track %.2f ms; the later ones (closing the track before's "
-		       "device first) median %.2f ms\n",
+		printf("2: wrenfold's first track %.2f ms; the later ones (the track before's device "
+		       "closing meanwhile) median %.2f ms\n",
 		       later.front(), Median(std::vector<double>(later.begin() + 1, later.end())));
 	}
 	PrintFigure("2 Dcod -> first audio buffer (median)", Median(column(ours, false)), "player",
