@@ -14,7 +14,9 @@ namespace wf {
 namespace {
 
 std::mutex gServerLock;
-std::unique_ptr<DisplayServer> gServer;
+// Not destroyed at exit: a window thread may still be closing its window while the
+// process ends. Install deletes the server it replaces.
+DisplayServer* gServer = nullptr;
 
 bool WantsHeadless()
 {
@@ -37,19 +39,22 @@ DisplayServer* DisplayServer::Get()
 		if (!WantsHeadless()) {
 			auto sdl = std::make_unique<DisplaySdl>();
 			if (sdl->InitCheck() == B_OK)
-				gServer = std::move(sdl);
+				gServer = sdl.release();
 		}
 		// No usable display: a virtual screen keeps the program working without output.
 		if (!gServer)
-			gServer = std::make_unique<DisplayHeadless>();
+			gServer = new DisplayHeadless();
 	}
-	return gServer.get();
+	return gServer;
 }
 
 void DisplayServer::Install(DisplayServer* server)
 {
 	std::lock_guard<std::mutex> lock(gServerLock);
-	gServer.reset(server);
+	if (server == gServer)
+		return;
+	delete gServer;
+	gServer = server;
 }
 
 DisplayServer::DisplayServer()

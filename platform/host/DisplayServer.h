@@ -75,7 +75,8 @@ struct DisplayWindowSettings
 class DisplayServer
 {
 public:
-	// The process's server, made on first call (which should come from the main thread).
+	// The process's server, made on first call (which should come from the main thread);
+	// never destroyed at exit, as window threads may still be closing then.
 	static DisplayServer* Get();
 	// Replaces the process's server (tests); the previous one is deleted. Takes ownership.
 	static void Install(DisplayServer* server);

@@ -128,6 +128,7 @@ TEST_F(AlertTest, GoWithAnInvokerSendsWhichButtonToItsTarget)
 	BMessage answer;
 	ASSERT_TRUE(Recording()->recorder.WaitFor('answ', &answer));
 	EXPECT_EQ(answer.GetInt32("which", -1), 0);
+	EXPECT_TRUE(WaitUntilGone(window)) << "the alert closes itself";
 }
 
 // A window that asks an alert on 'ask' and records the answer.
