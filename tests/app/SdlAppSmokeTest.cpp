@@ -11,13 +11,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "LoginView.h"
 #include "PandoraApp.h"
 #include "PngFile.h"
+#include "TestDisplay.h"
 #include "WindowTesting.h"
 #include "XScreenshot.h"
 
@@ -37,15 +37,12 @@ class SdlAppSmoke : public AppTest
 protected:
 	void SetUp() override
 	{
-		fDisplay = getenv("WF_TEST_DISPLAY");
-		if (fDisplay == nullptr || *fDisplay == '\0')
+		fDisplay = TestDisplayName();
+		if (fDisplay == nullptr)
 			GTEST_SKIP() << "no test display (run through scripts/session-run)";
 		AppTest::SetUp();
-		setenv("DISPLAY", fDisplay, 1);
-		unsetenv("WAYLAND_DISPLAY");
-		fSdl = new DisplaySdl;
-		ASSERT_EQ(fSdl->InitCheck(), B_OK);
-		DisplayServer::Install(fSdl);
+		fSdl = InstallSdlOnTestDisplay(fDisplay);
+		ASSERT_NE(fSdl, nullptr);
 	}
 
 	void TearDown() override
@@ -56,21 +53,6 @@ protected:
 		// The application's thread has ended: this thread may use SDL again.
 		DisplayServer::Install(new DisplayHeadless(1920, 1080));
 	}
-
-	// The application's thread pumps SDL; this one only looks.
-	static bool WaitFor(const std::function<bool()>& condition, double seconds = 20)
-	{
-		bigtime_t limit = system_time() + (bigtime_t)(seconds * 1000000);
-		while (!condition()) {
-			if (system_time() > limit)
-				return false;
-			snooze(5000);
-		}
-		return true;
-	}
-
-	// Runs a command (xdotool acting as the user); its exit status.
-	static int Run(const std::string& command) { return system(command.c_str()); }
 
 	// Where a view of the program's window lies on the X screen.
 	BRect ScreenFrame(const char* name)
@@ -142,7 +124,8 @@ TEST_F(SdlAppSmoke, SignsInWithTypedKeysPlaysAndShowsThePlayer)
 	                      "type --delay 5 demo@wrenfold.test && " + xdotool + ClickAt(password) +
 	                      "&& " + xdotool + "type --delay 5 demo && " + xdotool +
 	                      "key Return 2>/dev/null";
-	ASSERT_EQ(Run(command), 0);
+	// The application's thread pumps SDL meanwhile; this one only waits.
+	ASSERT_EQ(system(command.c_str()), 0);
 	ASSERT_TRUE(WaitFor([&] { return Status() == "Select a station."; }))
 	    << Status() << " / " << FormMessage() << " / " << FieldText(form->EmailField());
 

@@ -5,6 +5,7 @@
 #include <Window.h>
 
 #include "PngFile.h"
+#include "TestDisplay.h"
 #include "WindowTesting.h"
 #include "XScreenshot.h"
 
@@ -89,14 +90,11 @@ class SdlSmoke : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		fDisplay = getenv("WF_TEST_DISPLAY");
-		if (fDisplay == nullptr || *fDisplay == '\0')
+		fDisplay = TestDisplayName();
+		if (fDisplay == nullptr)
 			GTEST_SKIP() << "no test display (run through scripts/session-run)";
-		setenv("DISPLAY", fDisplay, 1);
-		unsetenv("WAYLAND_DISPLAY");
-		fSdl = new DisplaySdl;
-		ASSERT_EQ(fSdl->InitCheck(), B_OK);
-		DisplayServer::Install(fSdl);
+		fSdl = InstallSdlOnTestDisplay(fDisplay);
+		ASSERT_NE(fSdl, nullptr);
 	}
 
 	void TearDown() override
