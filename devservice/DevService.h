@@ -15,22 +15,24 @@
 
 namespace devservice {
 
-enum class CertKind {
-	Good,        // chains to the CA written to caPemPath, valid for "localhost"
-	SelfSigned,  // a self-signed leaf that chains to nothing trusted
-	WrongHost,   // signed by the CA, but for another host name
-	Expired,     // signed by the CA, for "localhost", but out of date
+enum class CertKind
+{
+	Good,       // chains to the CA written to caPemPath, valid for "localhost"
+	SelfSigned, // a self-signed leaf that chains to nothing trusted
+	WrongHost,  // signed by the CA, but for another host name
+	Expired,    // signed by the CA, for "localhost", but out of date
 };
 
 // A fault the next matching request(s) get instead of a normal reply.
-enum class Fault {
+enum class Fault
+{
 	None,
-	RefusePartnerLogin,  // auth.partnerLogin answers stat "fail"
-	RefuseUserLogin,     // auth.userLogin answers stat "fail" with faultMessage
-	Chunked,             // the reply goes out with Transfer-Encoding: chunked
-	CutOff,              // the connection closes half-way through the reply
-	Stall,               // the reply's headers go out, then nothing until Stop()
-	NoCertificate,       // (TLS) the handshake offers an anonymous suite only
+	RefusePartnerLogin, // auth.partnerLogin answers stat "fail"
+	RefuseUserLogin,    // auth.userLogin answers stat "fail" with faultMessage
+	Chunked,            // the reply goes out with Transfer-Encoding: chunked
+	CutOff,             // the connection closes half-way through the reply
+	Stall,              // the reply's headers go out, then nothing until Stop()
+	NoCertificate,      // (TLS) the handshake offers an anonymous suite only
 };
 
 // What the media listeners serve. Every path works over HTTP (HttpPort(), host
@@ -58,7 +60,8 @@ enum class Fault {
 //   NoBlankLine       /fault/no-blank-line      a status line and headers, no blank line,
 //                                               no body, then the connection closes
 // The fault prefixes nest: /fault/lowercase/fault/chunked/media/art/0.jpg.
-enum class Media {
+enum class Media
+{
 	Track,
 	TrackLowQuality,
 	TaggedTrack,
@@ -75,43 +78,47 @@ enum class Media {
 };
 
 // A fault to inject: see DevService::InjectFault. count < 0: every matching request.
-struct FaultRule {
+struct FaultRule
+{
 	Fault fault = Fault::None;
 	std::string method;
 	int count = 1;
 	std::string message = "Invalid username or password.";
 };
 
-struct Account {
+struct Account
+{
 	std::string username;
 	std::string password;
 };
 
-struct Options {
-	uint16_t httpsPort = 0;  // 0: a free port
-	uint16_t httpPort = 0;   // 0: a free port; media and art only
+struct Options
+{
+	uint16_t httpsPort = 0; // 0: a free port
+	uint16_t httpPort = 0;  // 0: a free port; media and art only
 	CertKind cert = CertKind::Good;
-	std::string caPemPath;   // where the CA certificate is written (required)
-	int64_t clockOffset = 0; // the service clock runs this many seconds ahead of time()
-	int64_t syncTolerance = 300;  // seconds a request's syncTime may differ from the service clock
-	double trackSeconds = 2.0;    // length of the synthesised tracks
+	std::string caPemPath;       // where the CA certificate is written (required)
+	int64_t clockOffset = 0;     // the service clock runs this many seconds ahead of time()
+	int64_t syncTolerance = 300; // seconds a request's syncTime may differ from the service clock
+	double trackSeconds = 2.0;   // length of the synthesised tracks
 	std::vector<Account> accounts = {{"demo@wrenfold.test", "demo"}};
 	// Partner profile the service accepts. Empty values are filled with fresh random
 	// ones at Start(); read them back with Profile().
 	std::string partnerUser = "android";
 	std::string partnerPassword;
 	std::string deviceModel = "android-generic";
-	std::string requestKey;   // 11 characters
-	std::string responseKey;  // 11 characters
-	std::vector<FaultRule> faults;  // in force from Start(), as if injected then
+	std::string requestKey;        // 11 characters
+	std::string responseKey;       // 11 characters
+	std::vector<FaultRule> faults; // in force from Start(), as if injected then
 };
 
-struct LoggedRequest {
-	std::string method;       // e.g. "auth.userLogin", or "GET" for media
-	std::string path;         // the full request path with its query
-	std::string partnerId, userId, authToken;  // the path's parameters as received
-	std::string body;         // the deciphered body (partner login: the clear body)
-	bool accepted = false;    // the service answered stat "ok"
+struct LoggedRequest
+{
+	std::string method;                       // e.g. "auth.userLogin", or "GET" for media
+	std::string path;                         // the full request path with its query
+	std::string partnerId, userId, authToken; // the path's parameters as received
+	std::string body;                         // the deciphered body (partner login: the clear body)
+	bool accepted = false;                    // the service answered stat "ok"
 };
 
 // The catalogue each account starts with (its own copy: stations created by one account
@@ -127,20 +134,21 @@ struct LoggedRequest {
 // Say "Hello" has quotes. music.search matches artist and song names, ignoring ASCII
 // case; station.createStation takes an artist's or a song's musicToken and appends
 // "<name> Radio" to the account's stations.
-class DevService {
+class DevService
+{
 public:
 	explicit DevService(Options options);
 	~DevService();
 	DevService(const DevService&) = delete;
 	DevService& operator=(const DevService&) = delete;
 
-	bool Start();  // false when a port cannot be bound or the certificates fail
+	bool Start(); // false when a port cannot be bound or the certificates fail
 	void Stop();
 
 	uint16_t HttpsPort() const;
 	uint16_t HttpPort() const;
-	std::string Host() const;  // "localhost:<https port>", as the client's serviceHost
-	const Options& Profile() const;  // the options with the generated secrets filled in
+	std::string Host() const;       // "localhost:<https port>", as the client's serviceHost
+	const Options& Profile() const; // the options with the generated secrets filled in
 
 	// The next `count` requests (for the JSON methods: of `method`, or any when empty)
 	// get `fault`. faultMessage is the "message" of a refused user login.
@@ -149,7 +157,7 @@ public:
 	// replies (method: the JSON method) and to media ("GET", or empty for any). Faults are
 	// taken in the order injected; count < 0 keeps the fault for every matching request.
 	void InjectFault(Fault fault, const std::string& method = "", int count = 1,
-		const std::string& faultMessage = "Invalid username or password.");
+	                 const std::string& faultMessage = "Invalid username or password.");
 	void ClearFaults();
 
 	std::vector<LoggedRequest> Requests() const;
@@ -160,7 +168,7 @@ public:
 	// (default: Track 0); for Redirect, the absolute URL (default: Track 0 on the same
 	// listener; "-" for a redirect without a Location).
 	std::string MediaUrl(Media kind, bool https = false, int number = 0,
-		const std::string& target = "") const;
+	                     const std::string& target = "") const;
 	// The exact bytes served for Track, TrackLowQuality, TaggedTrack and Art; empty
 	// otherwise.
 	std::string MediaBody(Media kind, int number = 0) const;
@@ -174,4 +182,4 @@ private:
 	std::unique_ptr<Impl> fImpl;
 };
 
-}  // namespace devservice
+} // namespace devservice

@@ -1,6 +1,6 @@
 // Private to the kits: the layout item that stands for a view. Its sizes are the view's
-// preferred size (its maximum the view's MaxSize, never below the preferred one); setting its frame moves and resizes the view (in its parent, the layout's
-// owner). It never deletes the view.
+// preferred size (its maximum the view's MaxSize, never below the preferred one); setting its frame
+// moves and resizes the view (in its parent, the layout's owner). It never deletes the view.
 #ifndef WF_INTERFACE_VIEW_LAYOUT_ITEM_H
 #define WF_INTERFACE_VIEW_LAYOUT_ITEM_H
 
