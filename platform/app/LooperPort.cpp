@@ -72,6 +72,15 @@ bool LooperPort::HasMessages()
 	return !fQueue.empty();
 }
 
+void LooperPort::VisitQueue(const std::function<bool(const BMessage&)>& visit)
+{
+	std::lock_guard<std::mutex> guard(fQueueLock);
+	for (const BMessage* message : fQueue) {
+		if (!visit(*message))
+			return;
+	}
+}
+
 void LooperPort::Close()
 {
 	std::deque<BMessage*> dropped;

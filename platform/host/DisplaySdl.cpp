@@ -148,14 +148,18 @@ void DisplaySdl::Present(int32 id, const uint8* bits, int32 bytesPerRow, int32 w
 	Wake();
 }
 
-void DisplaySdl::GetScreenSize(int32* width, int32* height)
+void DisplaySdl::GetScreenFrame(int32* left, int32* top, int32* width, int32* height)
 {
 	SDL_Rect bounds;
 	if (SDL_GetDisplayBounds(0, &bounds) != 0) {
+		*left = 0;
+		*top = 0;
 		*width = 1920;
 		*height = 1080;
 		return;
 	}
+	*left = bounds.x;
+	*top = bounds.y;
 	*width = bounds.w;
 	*height = bounds.h;
 }

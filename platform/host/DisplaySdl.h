@@ -30,7 +30,7 @@ public:
 
 	void Present(int32 id, const uint8* bits, int32 bytesPerRow, int32 width, int32 height,
 	             int32 left, int32 top, int32 right, int32 bottom) override;
-	void GetScreenSize(int32* width, int32* height) override;
+	void GetScreenFrame(int32* left, int32* top, int32* width, int32* height) override;
 	void Pump(bigtime_t timeout) override;
 	void Wake() override;
 	void SetClipboardText(const char* text) override;
