@@ -1,23 +1,13 @@
 #include "MainWindow.h"
 
-#include <cstdio>
-
 #include <Application.h>
-#include <Bitmap.h>
 #include <Button.h>
-#include <CheckBox.h>
 #include <Entry.h>
-#include <Menu.h>
 #include <MenuBar.h>
-#include <MenuItem.h>
 #include <Messenger.h>
 #include <Path.h>
-#include <StringView.h>
 #include <TextControl.h>
-#include <TranslationUtils.h>
 
-#include "ArtFile.h"
-#include "Fetch.h"
 #include "LoginView.h"
 #include "MessageCodes.h"
 #include "PlayerView.h"
@@ -26,7 +16,7 @@
 MainWindow::MainWindow()
     : BWindow(BRect(200, 200, 960, 440), "Wrenfold", B_TITLED_WINDOW, B_QUIT_ON_WINDOW_CLOSE,
               B_CURRENT_WORKSPACE),
-      fMenuBar(nullptr), fLoginView(nullptr), fPanel(nullptr), fSkinMode(this), fPlayback(this),
+      fLoginView(nullptr), fPanel(nullptr), fSkinMode(this), fPlayback(this),
       fCalls(this, fPlayback)
 {
 	BuildUI();
@@ -58,18 +48,11 @@ void MainWindow::BuildUI()
 	const float W = Bounds().Width();
 	const float H = Bounds().Height();
 
-	fMenuBar = new BMenuBar(BRect(0, 0, W, 20), "menu");
-	BMenu* skinMenu = new BMenu("Skin");
-	skinMenu->AddItem(new BMenuItem("Load Skin (.wsz)…", new BMessage(kMsgSkin), 'K'));
-	skinMenu->AddItem(new BMenuItem("Exit Skin Mode", new BMessage(kMsgSkinClear)));
-	skinMenu->AddSeparatorItem();
-	skinMenu->AddItem(new BMenuItem("Double Size (2×)", new BMessage(kMsgSkinDouble)));
-	skinMenu->AddItem(new BMenuItem("Smooth Scaling (bilinear)", new BMessage(kMsgSkinSmooth)));
-	fMenuBar->AddItem(skinMenu);
-	AddChild(fMenuBar);
-	SetKeyMenuBar(fMenuBar);
-	fSkinMode.MarkMenu();
-	const float m = fMenuBar->Frame().Height() + 1;
+	BMenuBar* menuBar = new BMenuBar(BRect(0, 0, W, 20), "menu");
+	menuBar->AddItem(fSkinMode.BuildMenu());
+	AddChild(menuBar);
+	SetKeyMenuBar(menuBar);
+	const float m = menuBar->Frame().Height() + 1;
 
 	BView* root = new BView(BRect(0, m, W, H), "root", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
 	root->SetViewUIColor(B_PANEL_BACKGROUND_COLOR);
@@ -130,21 +113,13 @@ void MainWindow::MessageReceived(BMessage* message)
 			SetStatus("Loading stations…");
 			fCalls.AsyncGetStations();
 		} else {
-			const char* error = nullptr;
-			if (message->FindString("err", &error) != B_OK)
-				error = "";
-			fLoginView->MessageLine()->SetText(error);
-			fLoginView->SignInButton()->SetEnabled(true);
+			fLoginView->ShowFailure(message->GetString("err", ""));
 		}
 		break;
 	}
-	case kMsgError: {
-		const char* text = nullptr;
-		if (message->FindString("e", &text) != B_OK)
-			text = "";
-		SetStatus(text);
+	case kMsgError:
+		SetStatus(message->GetString("e", ""));
 		break;
-	}
 	case kMsgLogin:
 		_HandleLogin();
 		break;
@@ -175,14 +150,10 @@ void MainWindow::MessageReceived(BMessage* message)
 		fPlayback.Restart();
 		SyncSkinState();
 		break;
-	case kMsgSeek: {
-		int32 seconds = 0;
-		if (message->FindInt32("sec", &seconds) != B_OK)
-			seconds = 0;
-		fPlayback.Seek(seconds);
+	case kMsgSeek:
+		fPlayback.Seek(message->GetInt32("sec", 0));
 		SyncSkinState();
 		break;
-	}
 	case kMsgSkinDouble:
 		if (fSkinMode.ToggleDoubleSize())
 			SyncSkinState();
@@ -284,12 +255,9 @@ void MainWindow::_HandlePlaybackReport(BMessage* message)
 	case kMsgBuffering:
 		SetStatus("Buffering…");
 		break;
-	case kMsgTracksWanted: {
-		const char* token = nullptr;
-		if (message->FindString("token", &token) == B_OK)
-			fCalls.AsyncGetPlaylist(token);
+	case kMsgTracksWanted:
+		fCalls.AsyncGetPlaylist(fPlayback.StationToken());
 		break;
-	}
 	case kMsgPlaybackStarted: {
 		fPanel->ShowPlaying(true);
 		std::string status = "▶  " + current.songName + "  —  " + current.artistName;
@@ -299,7 +267,7 @@ void MainWindow::_HandlePlaybackReport(BMessage* message)
 		break;
 	}
 	case kMsgPlaybackPaused:
-		fPanel->ShowPlaying(!message->GetBool("paused", false));
+		fPanel->ShowPlaying(!fPlayback.IsPaused());
 		break;
 	case kMsgPlaybackStopped:
 		fPanel->ShowPlaying(false);
@@ -315,14 +283,9 @@ void MainWindow::_HandlePlaybackReport(BMessage* message)
 
 void MainWindow::_HandleLogin()
 {
-	const char* email = fLoginView->EmailField()->Text();
-	const char* password = fLoginView->PasswordField()->Text();
-	if (email == nullptr || password == nullptr || email[0] == '\0' || password[0] == '\0') {
-		fLoginView->MessageLine()->SetText("Email and password are required.");
+	std::string email, password;
+	if (!fLoginView->TakeSignIn(&email, &password))
 		return;
-	}
-	fLoginView->SignInButton()->SetEnabled(false);
-	fLoginView->MessageLine()->SetText("");
 	SetStatus("Signing in…");
 	_SignIn(email, password);
 }
@@ -374,7 +337,7 @@ void MainWindow::_HandleVolume(BMessage* message)
 
 void MainWindow::_SignIn(const std::string& email, const std::string& password)
 {
-	fCalls.AsyncLogin(email, password, fLoginView->RememberBox()->Value() == 1);
+	fCalls.AsyncLogin(email, password, fLoginView->Remember());
 }
 
 void MainWindow::_OpenStationSearch()

@@ -15,7 +15,6 @@
 #include "PlaybackController.h"
 #include "SkinMode.h"
 
-class BMenuBar;
 class LoginView;
 class PlayerView;
 
@@ -54,7 +53,6 @@ private:
 	void _OpenStationSearch();
 
 	// The interface views; children of the window, which owns them.
-	BMenuBar* fMenuBar;
 	LoginView* fLoginView;
 	PlayerView* fPanel;
 

@@ -38,14 +38,15 @@ enum : uint32
 	kMsgVolume = 'Volm', // "vol": int32 0 ... 100, optional
 };
 
-// The playback controller's reports to the window (handed to it at once, on its thread).
+// The playback controller's reports to the window, handed to it at once on its thread.
+// They carry no fields: the window reads what changed from the controller.
 enum : uint32
 {
-	kMsgTrackLoading = 'PcLd', // the controller's current track is the one loading now
+	kMsgTrackLoading = 'PcLd', // the current track is the one loading now
 	kMsgBuffering = 'PcBf',    // the queue was empty
-	kMsgTracksWanted = 'PcWt', // "token": string, the station to ask for more tracks of
+	kMsgTracksWanted = 'PcWt', // the station wants more tracks
 	kMsgPlaybackStarted = 'PcGo',
-	kMsgPlaybackPaused = 'PcPa', // "paused": bool
+	kMsgPlaybackPaused = 'PcPa', // paused or resumed
 	kMsgPlaybackStopped = 'PcSp',
 	kMsgClockTicked = 'PcTk', // the current track's elapsed seconds moved on
 };

@@ -44,10 +44,6 @@ void PlaybackController::PrepareToQuit()
 void PlaybackController::_Report(uint32 what)
 {
 	BMessage report(what);
-	if (what == kMsgTracksWanted)
-		report.AddString("token", fStationToken.c_str());
-	else if (what == kMsgPlaybackPaused)
-		report.AddBool("paused", fPaused);
 	fWindow->MessageReceived(&report);
 }
 

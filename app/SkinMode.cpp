@@ -2,7 +2,7 @@
 
 #include <Alert.h>
 #include <FilePanel.h>
-#include <MenuBar.h>
+#include <Menu.h>
 #include <MenuItem.h>
 #include <Messenger.h>
 #include <Window.h>
@@ -10,8 +10,8 @@
 #include "MessageCodes.h"
 
 SkinMode::SkinMode(BWindow* window)
-    : fWindow(window), fSkinWindow(nullptr), fPlaylistWindow(nullptr), fEqWindow(nullptr),
-      fSkinScale(1), fSkinSmooth(false), fSkinPanel(nullptr)
+    : fWindow(window), fMenu(nullptr), fSkinWindow(nullptr), fPlaylistWindow(nullptr),
+      fEqWindow(nullptr), fSkinScale(1), fSkinSmooth(false), fSkinPanel(nullptr)
 {
 }
 
@@ -54,14 +54,14 @@ void SkinMode::Clear()
 bool SkinMode::ToggleDoubleSize()
 {
 	fSkinScale = fSkinScale == 2 ? 1 : 2;
-	MarkMenu();
+	_MarkMenu();
 	return _Rescale();
 }
 
 bool SkinMode::ToggleSmoothing()
 {
 	fSkinSmooth = !fSkinSmooth;
-	MarkMenu();
+	_MarkMenu();
 	return _Rescale();
 }
 
@@ -84,13 +84,24 @@ void SkinMode::ShowFilePanel()
 	fSkinPanel->Show();
 }
 
-void SkinMode::MarkMenu()
+BMenu* SkinMode::BuildMenu()
 {
-	BMenuBar* bar = fWindow->KeyMenuBar();
-	if (bar == nullptr)
+	fMenu = new BMenu("Skin");
+	fMenu->AddItem(new BMenuItem("Load Skin (.wsz)…", new BMessage(kMsgSkin), 'K'));
+	fMenu->AddItem(new BMenuItem("Exit Skin Mode", new BMessage(kMsgSkinClear)));
+	fMenu->AddSeparatorItem();
+	fMenu->AddItem(new BMenuItem("Double Size (2×)", new BMessage(kMsgSkinDouble)));
+	fMenu->AddItem(new BMenuItem("Smooth Scaling (bilinear)", new BMessage(kMsgSkinSmooth)));
+	_MarkMenu();
+	return fMenu;
+}
+
+void SkinMode::_MarkMenu()
+{
+	if (fMenu == nullptr)
 		return;
-	if (BMenuItem* item = bar->FindItem(kMsgSkinDouble))
+	if (BMenuItem* item = fMenu->FindItem(kMsgSkinDouble))
 		item->SetMarked(fSkinScale == 2);
-	if (BMenuItem* item = bar->FindItem(kMsgSkinSmooth))
+	if (BMenuItem* item = fMenu->FindItem(kMsgSkinSmooth))
 		item->SetMarked(fSkinSmooth);
 }

@@ -14,14 +14,14 @@
 #include "WinampSkin.h"
 
 class BFilePanel;
+class BMenu;
 class BWindow;
 class PlaybackController;
 
 class SkinMode
 {
 public:
-	// `window` is the main window: the file panel answers it, and its key menu bar has the
-	// size and smoothing items that MarkMenu marks.
+	// `window` is the main window; the file panel answers it.
 	explicit SkinMode(BWindow* window);
 	~SkinMode();
 
@@ -47,12 +47,15 @@ public:
 	// Shows the archive chooser, made on first use; its answer comes back to the window as
 	// 'Skin' with "refs".
 	void ShowFilePanel();
-	void MarkMenu();
+	// The main window's "Skin" menu, its marks set; the window's menu bar owns it.
+	BMenu* BuildMenu();
 
 private:
 	bool _Rescale();
+	void _MarkMenu();
 
 	BWindow* fWindow;
+	BMenu* fMenu;
 	WinampSkin fSkin;
 	BWindow* fSkinWindow;
 	BWindow* fPlaylistWindow;
