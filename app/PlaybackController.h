@@ -10,11 +10,10 @@
 // and 'Tick' to the window, which routes them back here. The decode worker is joined
 // before the next one starts and by the destructor.
 //
-// Reports: what the panel is to show changes by messages to the window (the codes below
-// kMsgTrackLoading in MessageCodes.h), handed to its MessageReceived at once, so the window
-// shows each change within the handler that caused it, as the user and the tests see it;
-// posted, a report would land behind whatever the window has queued meanwhile. The
-// destructor reports nothing.
+// Reports: each change the window is to show goes to it as a message (the playback
+// reports of MessageCodes.h), handed to its MessageReceived at once, so that the window
+// shows it within the handler that caused it; posted, a report would land behind whatever
+// the window has queued meanwhile. The destructor reports nothing.
 
 #include <atomic>
 #include <mutex>
@@ -94,7 +93,7 @@ private:
 
 	BHandler* fWindow;
 	std::vector<TrackInfo> fQueue;
-	mutable std::mutex fQueueLock;
+	std::mutex fQueueLock;
 	// Bumped by ForgetStation on the window thread, under fQueueLock: batches asked for
 	// before it are dropped. Only the window thread changes it, so it reads it without
 	// the lock.
