@@ -98,13 +98,16 @@ void SkinMainView::Draw(BRect)
 {
 	int32 width = 0, height = 0;
 
+	// Black where the background sheet does not reach: with no sheet, and also beyond a
+	// small one, where the view would otherwise keep whatever was drawn there before.
 	BBitmap* main = skin->Sheet("main.bmp");
 	if (main != nullptr)
-		DrawScaled(main, {0, 0, 275, 116}, 0, 0);
-	else {
+		SheetUnits(main, scale, &width, &height);
+	if (main == nullptr || width < kSkinMainWidth || height < kSkinMainHeight) {
 		SetHighColor(kBlack);
 		FillRect(Bounds());
 	}
+	DrawScaled(main, {0, 0, 275, 116}, 0, 0);
 
 	// The title bar always in its active look.
 	BBitmap* titlebar = skin->Sheet("titlebar.bmp");
