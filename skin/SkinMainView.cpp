@@ -384,6 +384,13 @@ void SkinMainView::MouseUp(BPoint where)
 
 void SkinMainView::ShowMenu(BPoint point)
 {
+	BPopUpMenu* menu = MakeMenu();
+	menu->SetAsyncAutoDestruct(true);
+	menu->Go(ConvertToScreen(point), true, true, true);
+}
+
+BPopUpMenu* SkinMainView::MakeMenu() const
+{
 	BPopUpMenu* menu = new BPopUpMenu("main", false, false);
 	menu->AddItem(new BMenuItem(playing && !paused ? "Pause" : "Play", new BMessage('PlPs')));
 	menu->AddItem(new BMenuItem("Next", new BMessage('Next')));
@@ -402,6 +409,5 @@ void SkinMainView::ShowMenu(BPoint point)
 	menu->AddSeparatorItem();
 	menu->AddItem(new BMenuItem("Quit", new BMessage(B_QUIT_REQUESTED)));
 	menu->SetTargetForItems(target);
-	menu->SetAsyncAutoDestruct(true);
-	menu->Go(ConvertToScreen(point), true, true, true);
+	return menu;
 }

@@ -181,6 +181,13 @@ public:
 		fChanged.notify_all();
 	}
 
+	// A quit request is the main window's to answer: kept like any other message.
+	bool QuitRequested() override
+	{
+		MessageReceived(CurrentMessage());
+		return false;
+	}
+
 	// Waits until count messages have arrived.
 	bool WaitForCount(size_t count)
 	{
@@ -320,12 +327,8 @@ protected:
 		return std::vector<uint32_t>(pixels.begin(), pixels.end());
 	}
 
-	// A unit point's pixel centre in window coordinates.
-	BPoint At(float x, float y) const
-	{
-		const float s = float(fSkin.scale);
-		return BPoint(x * s + s / 2 - 0.5f, y * s + s / 2 - 0.5f);
-	}
+	// A point in units, in window coordinates.
+	BPoint At(float x, float y) const { return BPoint(x * fSkin.scale, y * fSkin.scale); }
 
 	WinampSkin fSkin;
 	SkinWindow* fWindow = nullptr;
