@@ -209,8 +209,8 @@ void SkinMainView::DrawSongTitle()
 	font.SetSize(7.5f * scale);
 	SetFont(&font);
 	SetHighColor(kTitleGreen);
-	BRegion clip(strip);
-	ConstrainClippingRegion(&clip);
+	fTitleClip.Set(strip);
+	ConstrainClippingRegion(&fTitleClip);
 	DrawString(fShown.c_str(), BPoint(111 * scale + 2, 37 * scale + 2));
 	ConstrainClippingRegion(nullptr);
 }

@@ -104,7 +104,8 @@ private:
 	void _Seek(float x);
 	void _Capture(uint32 options);
 
-	// The title text and the part drawn, kept to reuse their storage.
+	// The title text, the part drawn and its clipping, kept to reuse their storage.
 	std::string fText;
 	std::string fShown;
+	BRegion fTitleClip;
 };

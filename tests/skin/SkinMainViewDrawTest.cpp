@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "AllocationCounter.h"
+
 using namespace skintest;
 
 namespace {
@@ -326,6 +328,29 @@ TEST_F(SkinMainTitle, ScrollsAByteEveryTwoSecondsOfPlayWrappingOverTheText)
 	// Without a title nothing is written and the background shows.
 	Set([](SkinMainView& v) { v.title.clear(), v.artist = "someone"; });
 	EXPECT_TRUE(Matches(Pixels(), Composite(fSkin, 1, Placements(Look())), 1));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkinMainDraw, AFullRedrawAllocatesNothing)
+{
+	Open(MainPlayerSheets(), 2, true);
+	Set([](SkinMainView& v) {
+		v.title = "A title long enough to run past the end of its strip", v.artist = "Wren";
+		v.playing = true, v.position = 31, v.duration = 200;
+	});
+	ASSERT_TRUE(fWindow->Lock());
+	SkinMainView* view = fWindow->view;
+	view->Draw(view->Bounds());
+	const uint64_t before = wf::testing::ThreadAllocations();
+	for (int i = 0; i < 10; i++) {
+		view->position = 31 + i;
+		view->Draw(view->Bounds());
+	}
+	EXPECT_EQ(wf::testing::ThreadAllocations() - before, 0u);
+	fWindow->Unlock();
 }
 
 } // namespace
