@@ -185,8 +185,9 @@ void LooperPort::HandOver(thread_id thread)
 
 bool LooperPort::IsLockedByCaller()
 {
-	std::lock_guard<std::mutex> guard(fLockLock);
-	return fOwner == find_thread(NULL);
+	// Only this thread makes fOwner its own id or takes it away from itself (a dying looper
+	// clears it while its own thread holds the lock), so no mutex is needed to ask.
+	return fOwner.load(std::memory_order_relaxed) == find_thread(NULL);
 }
 
 thread_id LooperPort::Owner()

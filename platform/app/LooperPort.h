@@ -98,7 +98,8 @@ private:
 
 	std::mutex fLockLock;
 	std::condition_variable fLockReleased;
-	thread_id fOwner = 0;
+	// Written under fLockLock; read without it by the owner asking whether it holds the lock.
+	std::atomic<thread_id> fOwner{0};
 	int32 fCount = 0;
 	bool fGone = false;
 	BLooper* fLooper;

@@ -7,6 +7,7 @@
 
 #include "host/DisplayServer.h"
 #include "host/Painter.h"
+#include "interface/LockCheck.h"
 #include "interface/WindowPort.h"
 
 #include <AppDefs.h>
@@ -164,6 +165,7 @@ void BView::_CollectNavigable(std::vector<BView*>& views)
 
 void BView::MakeFocus(bool focus)
 {
+	WF_CHECK_LOCK(fWindow);
 	if (fWindow == nullptr)
 		return;
 	if (focus) {
@@ -189,6 +191,7 @@ void BView::MessageReceived(BMessage* message)
 
 void BView::Show()
 {
+	WF_CHECK_LOCK(fWindow);
 	if (fHiddenCount <= 0)
 		return;
 	fHiddenCount--;
@@ -200,6 +203,7 @@ void BView::Show()
 
 void BView::Hide()
 {
+	WF_CHECK_LOCK(fWindow);
 	if (fHiddenCount == 0 && fWindow != nullptr) {
 		BRect visible = _VisibleRect();
 		if (visible.IsValid())
@@ -260,6 +264,7 @@ BAlignment BView::LayoutAlignment()
 
 void BView::AddChild(BView* child, BView* before)
 {
+	WF_CHECK_LOCK(fWindow);
 	if (child == nullptr || child->fParent != nullptr || child == this)
 		return;
 	auto position = std::find(fChildren.begin(), fChildren.end(), before);
@@ -275,6 +280,7 @@ void BView::AddChild(BView* child, BView* before)
 
 bool BView::RemoveChild(BView* child)
 {
+	WF_CHECK_LOCK(fWindow);
 	auto it = std::find(fChildren.begin(), fChildren.end(), child);
 	if (child == nullptr || it == fChildren.end())
 		return false;
@@ -425,6 +431,7 @@ void BView::MoveTo(BPoint where)
 
 void BView::MoveTo(float x, float y)
 {
+	WF_CHECK_LOCK(fWindow);
 	x = roundf(x);
 	y = roundf(y);
 	if (x == fFrame.left && y == fFrame.top)
@@ -447,6 +454,7 @@ void BView::ResizeBy(float dw, float dh)
 
 void BView::ResizeTo(float width, float height)
 {
+	WF_CHECK_LOCK(fWindow);
 	width = roundf(width);
 	height = roundf(height);
 	float dw = width - fFrame.Width();
@@ -643,6 +651,7 @@ void BView::GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue)
 
 status_t BView::SetMouseEventMask(uint32 mask, uint32 options)
 {
+	WF_CHECK_LOCK(fWindow);
 	if (fWindow == nullptr)
 		return B_ERROR;
 	fMouseEventMask = mask;
@@ -657,6 +666,7 @@ status_t BView::SetMouseEventMask(uint32 mask, uint32 options)
 
 status_t BView::SetEventMask(uint32 mask, uint32 options)
 {
+	WF_CHECK_LOCK(fWindow);
 	fEventMask = mask;
 	fEventOptions = options;
 	if (fWindow != nullptr)
@@ -668,6 +678,7 @@ status_t BView::SetEventMask(uint32 mask, uint32 options)
 
 void BView::Invalidate()
 {
+	WF_CHECK_LOCK(fWindow);
 	if (fWindow == nullptr)
 		return;
 	BRect visible = _VisibleRect();
@@ -677,6 +688,7 @@ void BView::Invalidate()
 
 void BView::Invalidate(BRect rect)
 {
+	WF_CHECK_LOCK(fWindow);
 	if (fWindow == nullptr || !rect.IsValid())
 		return;
 	BRect visible = _VisibleRect();
@@ -708,6 +720,7 @@ void BView::Sync() const
 
 void BView::SetViewColor(rgb_color color)
 {
+	WF_CHECK_LOCK(fWindow);
 	fViewColor = color;
 	fViewWhich = B_NO_COLOR;
 }
@@ -719,6 +732,7 @@ void BView::SetViewColor(uint8 red, uint8 green, uint8 blue, uint8 alpha)
 
 void BView::SetHighColor(rgb_color color)
 {
+	WF_CHECK_LOCK(fWindow);
 	fHighColor = color;
 	fHighWhich = B_NO_COLOR;
 }
@@ -730,6 +744,7 @@ void BView::SetHighColor(uint8 red, uint8 green, uint8 blue, uint8 alpha)
 
 void BView::SetLowColor(rgb_color color)
 {
+	WF_CHECK_LOCK(fWindow);
 	fLowColor = color;
 	fLowWhich = B_NO_COLOR;
 }
@@ -741,6 +756,7 @@ void BView::SetLowColor(uint8 red, uint8 green, uint8 blue, uint8 alpha)
 
 void BView::SetViewUIColor(color_which which, float tint)
 {
+	WF_CHECK_LOCK(fWindow);
 	fViewWhich = which;
 	fViewTint = tint;
 	fViewColor = tint_color(ui_color(which), tint);
@@ -748,6 +764,7 @@ void BView::SetViewUIColor(color_which which, float tint)
 
 void BView::SetHighUIColor(color_which which, float tint)
 {
+	WF_CHECK_LOCK(fWindow);
 	fHighWhich = which;
 	fHighTint = tint;
 	fHighColor = tint_color(ui_color(which), tint);
@@ -755,6 +772,7 @@ void BView::SetHighUIColor(color_which which, float tint)
 
 void BView::SetLowUIColor(color_which which, float tint)
 {
+	WF_CHECK_LOCK(fWindow);
 	fLowWhich = which;
 	fLowTint = tint;
 	fLowColor = tint_color(ui_color(which), tint);
@@ -793,11 +811,13 @@ void BView::_ApplyUIColors()
 
 void BView::SetDrawingMode(drawing_mode mode)
 {
+	WF_CHECK_LOCK(fWindow);
 	fDrawingMode = mode;
 }
 
 void BView::SetPenSize(float size)
 {
+	WF_CHECK_LOCK(fWindow);
 	fPenSize = size;
 }
 
@@ -818,6 +838,7 @@ void BView::MovePenBy(float x, float y)
 
 void BView::SetFont(const BFont* font, uint32 mask)
 {
+	WF_CHECK_LOCK(fWindow);
 	if (font == nullptr)
 		return;
 	if (mask == B_FONT_ALL) {
@@ -844,6 +865,7 @@ void BView::GetFont(BFont* font) const
 
 void BView::SetFontSize(float size)
 {
+	WF_CHECK_LOCK(fWindow);
 	fFont.SetSize(size);
 }
 
@@ -864,6 +886,7 @@ float BView::StringWidth(const char* string, int32 length) const
 
 void BView::ConstrainClippingRegion(BRegion* region)
 {
+	WF_CHECK_LOCK(fWindow);
 	if (region != nullptr) {
 		fClip = *region;
 		fHasClip = true;
@@ -890,8 +913,9 @@ void BView::GetClippingRegion(BRegion* region) const
 
 // #pragma mark - drawing
 
-bool BView::_BeginDrawing()
+bool BView::_BeginDrawing(const char* call)
 {
+	WF_CHECK_LOCK_OF(fWindow, call);
 	if (fWindow == nullptr || fWindow->fPainter == nullptr)
 		return false;
 	Painter* painter = fWindow->fPainter;

@@ -290,7 +290,12 @@ BRect BWindow::Bounds() const
 
 void BWindow::MoveBy(float dx, float dy)
 {
+	// The frame is read under the lock, so a move by the window's own thread in between is
+	// not lost.
+	if (!Lock())
+		return;
 	MoveTo(fFrame.left + dx, fFrame.top + dy);
+	Unlock();
 }
 
 void BWindow::MoveTo(BPoint point)
@@ -320,7 +325,10 @@ void BWindow::MoveTo(float x, float y)
 
 void BWindow::ResizeBy(float dx, float dy)
 {
+	if (!Lock())
+		return;
 	ResizeTo(fFrame.Width() + dx, fFrame.Height() + dy);
+	Unlock();
 }
 
 void BWindow::ResizeTo(float width, float height)
