@@ -918,7 +918,7 @@ bool BView::_BeginDrawing(const char* call)
 	WF_CHECK_LOCK_OF(fWindow, call);
 	if (fWindow == nullptr || fWindow->fPainter == nullptr)
 		return false;
-	Painter* painter = fWindow->fPainter;
+	wf::Painter* painter = fWindow->fPainter;
 	if (fWindow->fPainterView != this) {
 		BRegion& clip = fWindow->fScratch;
 		BPoint offset = _WindowOffset();
