@@ -166,8 +166,10 @@ void MainWindow::MessageReceived(BMessage* message)
 		ClearSkin();
 		break;
 	case kMsgPlaylistToggle:
+		fSkinMode.TogglePlaylist();
+		break;
 	case kMsgEqToggle:
-		// The skinned playlist and equaliser do not exist yet.
+		fSkinMode.ToggleEqualiser();
 		break;
 	case kMsgSkin:
 		_HandleSkin(message);
@@ -263,7 +265,6 @@ void MainWindow::_HandlePlaybackReport(BMessage* message)
 		std::string status = "▶  " + current.songName + "  —  " + current.artistName;
 		SetStatus(status.c_str());
 		SetTitle(("Wrenfold — " + current.songName).c_str());
-		SyncSkinState();
 		break;
 	}
 	case kMsgPlaybackPaused:
@@ -276,9 +277,11 @@ void MainWindow::_HandlePlaybackReport(BMessage* message)
 	case kMsgClockTicked:
 		if (current.trackLength > 0)
 			fPanel->ShowClock(fPlayback.Elapsed(), current.trackLength);
-		SyncSkinState();
 		break;
 	}
+	// The skinned player shows each change at once, not only at the next tick: the track
+	// that loads, a pause, a stop.
+	SyncSkinState();
 }
 
 void MainWindow::_HandleLogin()
@@ -305,7 +308,9 @@ void MainWindow::_HandleLogout()
 
 void MainWindow::_HandleStationsLoaded()
 {
-	fPanel->SetStations(fCalls.Stations());
+	const std::vector<PandoraStation> stations = fCalls.Stations();
+	fPanel->SetStations(stations);
+	fSkinMode.SetStations(PlayerView::RowTexts(stations));
 	SetStatus("Select a station.");
 }
 
@@ -322,6 +327,8 @@ void MainWindow::_HandleStationChosen(BMessage* message)
 	fPanel->ClearTrack();
 	SetStatus("Fetching playlist…");
 	fCalls.AsyncGetPlaylist(token);
+	if (row >= 0)
+		fSkinMode.MarkStation(row);
 }
 
 void MainWindow::_HandleVolume(BMessage* message)
@@ -368,6 +375,8 @@ void MainWindow::LoadSkin(const char* path)
 	UpdateSkinView();
 	std::string status = std::string("Skin loaded: ") + path;
 	SetStatus(status.c_str());
+	if (!IsHidden())
+		Hide();
 }
 
 void MainWindow::UpdateSkinView()
@@ -376,7 +385,9 @@ void MainWindow::UpdateSkinView()
 		ClearSkin();
 		return;
 	}
-	fSkinMode.UpdateView();
+	fPanel->ShowPlaybackControls(false);
+	fSkinMode.UpdateView(PlayerView::RowTexts(fCalls.Stations()));
+	SyncSkinState();
 }
 
 void MainWindow::SyncSkinState()
@@ -387,6 +398,7 @@ void MainWindow::SyncSkinState()
 void MainWindow::ClearSkin()
 {
 	fSkinMode.Clear();
+	fPanel->ShowPlaybackControls(true);
 	SetStatus("Skin cleared — using default UI");
 	if (IsHidden())
 		Show();
