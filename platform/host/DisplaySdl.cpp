@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "Utf8.h"
+#include "Utf8Locale.h"
 
 #include <algorithm>
 #include <cstring>
@@ -79,6 +80,8 @@ DisplaySdl::DisplaySdl() : fInitStatus(B_ERROR), fWakeEvent(0)
 	// recreate the X window at its first position, losing any move made before it and
 	// leaving a window id that no longer exists.
 	SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+	// Xlib reads the locale when SDL opens the display and sets each title.
+	UseUtf8CharacterType();
 	if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
 		return;
 	fWakeEvent = SDL_RegisterEvents(1);
