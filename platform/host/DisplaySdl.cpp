@@ -14,6 +14,7 @@
 // Last: Xlib's macros (None, Status, Bool …) must not reach the kits' headers.
 #define SDL_VIDEO_DRIVER_X11 1
 #include <SDL_syswm.h>
+#include <X11/Xutil.h>
 
 namespace wf {
 
@@ -301,6 +302,7 @@ void DisplaySdl::_ApplyRequests()
 						             attributes.your_event_mask &
 						                 ~(EnterWindowMask | LeaveWindowMask));
 				}
+				_SetXTitle(native.xWindow, s.title);
 				_Expect(native.pendingMoves, s.left, s.top);
 				_Expect(native.pendingSizes, s.width, s.height);
 			}
@@ -342,6 +344,7 @@ void DisplaySdl::_ApplyRequests()
 			break;
 		case kTitle:
 			SDL_SetWindowTitle(window, s.title.c_str());
+			_SetXTitle(it->second.xWindow, s.title);
 			break;
 		case kMinimize:
 			if (request.minimized)
@@ -516,6 +519,20 @@ void DisplaySdl::_KeepGrab()
 	_GrabPointer(0, CurrentTime);
 	_PointerEvent(DisplayInput::kMouseUp, _IdForX(window), (float)rootX, (float)rootY, 0,
 	              system_time());
+}
+
+void DisplaySdl::_SetXTitle(unsigned long xWindow, const std::string& title)
+{
+	Display* display = static_cast<Display*>(fXDisplay);
+	if (display == nullptr || xWindow == 0)
+		return;
+	char* list[] = {const_cast<char*>(title.c_str())};
+	XTextProperty property;
+	if (Xutf8TextListToTextProperty(display, list, 1, XStdICCTextStyle, &property) != Success)
+		return;
+	XSetWMName(display, xWindow, &property);
+	XFree(property.value);
+	XFlush(display);
 }
 
 void DisplaySdl::_GrabPointer(unsigned long xWindow, unsigned long time)

@@ -98,8 +98,8 @@ protected:
 	DisplaySdl* fSdl = nullptr; // owned by DisplayServer once installed
 };
 
-// What the window manager reads as the program's window title: the value xprop shows, in a
-// UTF-8 locale, for the property `name` (WM_NAME, _NET_WM_NAME) of the process's window.
+// What the window manager reads as the program's window title: xprop's line, in a UTF-8
+// locale, for the property `name` (WM_NAME, _NET_WM_NAME) of the process's window.
 std::string TitleProperty(const char* display, const std::string& name)
 {
 	std::string command = std::string("DISPLAY=") + display +
@@ -113,11 +113,9 @@ std::string TitleProperty(const char* display, const std::string& name)
 			line.append(buffer, n);
 		pclose(pipe);
 	}
-	// "NAME(TYPE) = "value"": the type is the encoding, which Xlib names after the locale's.
-	const size_t value = line.find(") = ");
-	if (line.rfind(name + "(", 0) != 0 || value == std::string::npos)
-		return line;
-	return line.substr(value + 4, line.find_last_not_of('\n') - value - 3);
+	while (!line.empty() && line.back() == '\n')
+		line.pop_back();
+	return line;
 }
 
 bool HasSound(const std::vector<int16_t>& samples)
@@ -159,11 +157,16 @@ TEST_F(SdlAppSmoke, SignsInWithTypedKeysPlaysAndShowsThePlayer)
 	EXPECT_TRUE(WaitFor([&] { return HasSound(AudioOutput()); }));
 	EXPECT_TRUE(WaitFor([&] { return TimeLabel() == "0:01 / 0:02"; })) << TimeLabel();
 
-	// The title with its dash reaches the window manager as text, in both properties.
-	const std::string title = "\"Wrenfold — Midnight Switchback\"";
-	EXPECT_TRUE(WaitFor([&] { return TitleProperty(fDisplay, "_NET_WM_NAME") == title; }, 10))
+	// The title with its dash reaches the window manager as text, in both properties and in
+	// the encodings every client reads.
+	const std::string title = " = \"Wrenfold — Midnight Switchback\"";
+	EXPECT_TRUE(WaitFor(
+	    [&] {
+		    return TitleProperty(fDisplay, "_NET_WM_NAME") == "_NET_WM_NAME(UTF8_STRING)" + title;
+	    },
+	    10))
 	    << TitleProperty(fDisplay, "_NET_WM_NAME");
-	EXPECT_EQ(TitleProperty(fDisplay, "WM_NAME"), title);
+	EXPECT_EQ(TitleProperty(fDisplay, "WM_NAME"), "WM_NAME(COMPOUND_TEXT)" + title);
 
 	BRect player = ScreenFrame("player");
 	ASSERT_TRUE(player.IsValid());
