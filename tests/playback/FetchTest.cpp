@@ -158,7 +158,9 @@ TEST(Fetch, BodyPastTheBoundFails)
 	for (const Case& c : cases) {
 		SCOPED_TRACE(std::string(c.path) + " within " + std::to_string(c.bound));
 		testing::internal::CaptureStderr();
-		EXPECT_EQ(Fetch(server.Url(c.path), nullptr, c.bound).size(), c.body);
+		FetchLimits limits;
+		limits.maxBody = c.bound;
+		EXPECT_EQ(Fetch(server.Url(c.path), limits, nullptr).size(), c.body);
 		testing::internal::GetCapturedStderr();
 	}
 }
