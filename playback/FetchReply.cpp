@@ -70,13 +70,10 @@ TransportError ReadFetchReply(const ByteReader& read, const FetchLimits& limits,
 	                    LowSpeedWatch::Clock::now());
 	size_t headerEnd = 0; // 0 until the blank line has arrived
 	size_t bound = limits.maxHeader + limits.maxBody + kReceiveBuffer;
+	std::vector<uint8_t> buffer(kReceiveBuffer);
 	for (;;) {
-		size_t have = reply.size();
-		MakeRoom(reply, have + kReceiveBuffer, bound);
-		reply.resize(have + kReceiveBuffer);
 		TransportError failure = TransportError::kNone;
-		ssize_t got = read(reply.data() + have, kReceiveBuffer, failure);
-		reply.resize(have + (got > 0 ? size_t(got) : 0));
+		ssize_t got = read(buffer.data(), buffer.size(), failure);
 		if (got == 0)
 			break;
 		if (got < 0) {
@@ -84,6 +81,9 @@ TransportError ReadFetchReply(const ByteReader& read, const FetchLimits& limits,
 				return failure;
 			break; // a read error ends the reply, as the server closing does
 		}
+		size_t have = reply.size();
+		MakeRoom(reply, have + size_t(got), bound);
+		reply.insert(reply.end(), buffer.begin(), buffer.begin() + got);
 		if (watch.TooSlow(LowSpeedWatch::Clock::now(), reply.size()))
 			return TransportError::kTooSlow;
 		if (headerEnd == 0) {
@@ -103,9 +103,9 @@ TransportError ReadFetchReply(const ByteReader& read, const FetchLimits& limits,
 			int64_t declared = DeclaredContentLength(header);
 			if (declared >= 0 && uint64_t(declared) > limits.maxBody)
 				return TransportError::kTooLarge;
-			// A sane length is room enough; the bytes beyond it, if any, still fit.
+			// A sane length is reserved at once, so the array is never copied on growing.
 			if (declared > 0)
-				MakeRoom(reply, headerEnd + size_t(declared), bound);
+				reply.reserve(headerEnd + size_t(declared));
 		}
 		if (reply.size() - headerEnd > limits.maxBody)
 			return TransportError::kTooLarge;

@@ -27,6 +27,7 @@ protected:
 	void TearDown() override
 	{
 		NetConnection::SetDefaultTimeouts(0, 0);
+		SetHttpsPostLimits({});
 		unlink(fCaPath.c_str());
 	}
 
@@ -135,6 +136,59 @@ TEST_F(HttpsPostTest, StalledReplyFailsWithinTheLimit)
 	auto start = std::chrono::steady_clock::now();
 	EXPECT_EQ(HttpsPost("localhost:" + std::to_string(server.Port()), "/", "x", "a/b"), "");
 	EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+}
+
+// Servers that would hold a call for ever or make it take gigabytes, scaled down: the
+// limits are tightened so each case ends within a second.
+TEST_F(HttpsPostTest, HostileRepliesFailWithTheirReason)
+{
+	HttpsPostLimits tight;
+	tight.deadlineMs = 600;
+	tight.maxHeader = 1024;
+	tight.maxReply = 8192;
+	SetHttpsPostLimits(tight);
+	const char* kOk = "HTTP/1.1 200 OK\r\n";
+	struct Case
+	{
+		const char* name;
+		std::string head;
+		std::string piece; // then sent again and again until the client leaves
+		int everyMs;
+		TransportError failure;
+	} cases[] = {
+	    // Each byte well within the 5 s read limit, so only the deadline ends it.
+	    {"a byte at a time, never done", std::string(kOk) + "\r\n{", "x", 20,
+	     TransportError::kTimedOut},
+	    {"an endless header line", std::string(kOk) + "X-Long: ", std::string(512, 'a'), 0,
+	     TransportError::kTooLarge},
+	    {"a reply past the cap", std::string(kOk) + "\r\n", std::string(1024, 'z'), 0,
+	     TransportError::kTooLarge},
+	    {"a length past the cap, refused before its body",
+	     std::string(kOk) + "Content-Length: 9000\r\n\r\n{", "", 0, TransportError::kTooLarge},
+	    {"a length beyond any number",
+	     std::string(kOk) + "Content-Length: 9223372036854775800\r\n\r\n{\"stat\":\"ok\"}", "", 0,
+	     TransportError::kTooLarge},
+	    {"cut short of its length", std::string(kOk) + "Content-Length: 40\r\n\r\n{\"stat\"", "", 0,
+	     TransportError::kCutOff},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		TestTlsServer server({}, [&](TestTlsServer& s) {
+			s.Receive();
+			bool more = s.Send(c.head);
+			while (more && !c.piece.empty() && !s.Stopping()) {
+				std::this_thread::sleep_for(std::chrono::milliseconds(c.everyMs));
+				more = s.Send(c.piece);
+			}
+		});
+		ASSERT_TRUE(server.Start(fCaPath));
+		TransportError failure = TransportError::kNone;
+		auto start = std::chrono::steady_clock::now();
+		EXPECT_EQ(
+		    HttpsPost("localhost:" + std::to_string(server.Port()), "/", "x", "a/b", &failure), "");
+		EXPECT_EQ(failure, c.failure);
+		EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+	}
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "TestTlsServer.h"
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <cstdio>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,7 +27,7 @@ void AddExtension(X509* cert, X509* issuer, int nid, const char* value)
 }
 
 X509* MakeCert(EVP_PKEY* key, EVP_PKEY* signerKey, X509* issuer, const std::string& name, bool ca,
-               bool expired, long serial)
+               bool expired, long serial, bool altName = true)
 {
 	X509* cert = X509_new();
 	X509_set_version(cert, 2);
@@ -49,7 +51,8 @@ X509* MakeCert(EVP_PKEY* key, EVP_PKEY* signerKey, X509* issuer, const std::stri
 	} else {
 		AddExtension(cert, issuerCert, NID_basic_constraints, "CA:FALSE");
 		std::string san = "DNS:" + name;
-		AddExtension(cert, issuerCert, NID_subject_alt_name, san.c_str());
+		if (altName)
+			AddExtension(cert, issuerCert, NID_subject_alt_name, san.c_str());
 	}
 	X509_sign(cert, signerKey, EVP_sha256());
 	return cert;
@@ -78,7 +81,7 @@ bool TestTlsServer::Start(const std::string& caPemPath)
 	X509* other = MakeCert(otherKey, otherKey, nullptr, "Somebody Else", true, false, 2);
 	X509* leaf =
 	    MakeCert(leafKey, fOptions.selfSigned ? otherKey : caKey, fOptions.selfSigned ? other : ca,
-	             fOptions.certHost, false, fOptions.expired, 3);
+	             fOptions.certHost, false, fOptions.expired, 3, fOptions.subjectAltName);
 
 	FILE* file = fopen(caPemPath.c_str(), "w");
 	bool ok = file != nullptr && PEM_write_X509(file, ca) == 1;
@@ -126,6 +129,11 @@ void TestTlsServer::Stop()
 
 void TestTlsServer::_Run()
 {
+	// A client that gives up while this thread writes must not end the test process.
+	sigset_t block;
+	sigemptyset(&block);
+	sigaddset(&block, SIGPIPE);
+	pthread_sigmask(SIG_BLOCK, &block, nullptr);
 	while (!fStopping) {
 		struct pollfd entry = {fListen, POLLIN, 0};
 		if (poll(&entry, 1, 50) <= 0)
