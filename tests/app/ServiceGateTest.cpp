@@ -1,12 +1,18 @@
 // Sign-in and sign-out run alone and in the order they were asked for; other calls share.
 #include "ServiceGate.h"
+#include "HttpsPost.h"
+#include "PandoraAPI.h"
+#include "TestTlsServer.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -70,6 +76,100 @@ TEST(ServiceGateTest, AWriterWaitsForRunningReadersAndReadersOverlap)
 		reader.join();
 	EXPECT_EQ(mostReadersAtOnce, 2);
 	EXPECT_EQ(readersSeenByWriter, 0);
+}
+
+// Calls that keep overlapping must not hold a sign-in back for ever: one that arrives
+// while a writer waits goes after it.
+TEST(ServiceGateTest, ReadersArrivingWhileAWriterWaitsGoAfterIt)
+{
+	ServiceGate gate;
+	std::mutex lock;
+	std::vector<std::string> order;
+	auto note = [&](const char* what) {
+		std::lock_guard<std::mutex> hold(lock);
+		order.push_back(what);
+	};
+	std::atomic<bool> firstIn{false}, releaseFirst{false};
+	std::thread first([&] {
+		gate.Read([&] {
+			firstIn = true;
+			while (!releaseFirst)
+				std::this_thread::yield();
+			note("first reader");
+		});
+	});
+	while (!firstIn)
+		std::this_thread::yield();
+	std::thread writer(
+	    [&, ticket = gate.TakeTicket()] { gate.Write(ticket, [&] { note("writer"); }); });
+	std::atomic<bool> secondAsked{false};
+	std::thread second([&] {
+		secondAsked = true;
+		gate.Read([&] { note("second reader"); });
+	});
+	while (!secondAsked)
+		std::this_thread::yield();
+	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	{
+		std::lock_guard<std::mutex> hold(lock);
+		EXPECT_TRUE(order.empty()); // the second reader does not slip in beside the first
+	}
+	releaseFirst = true;
+	first.join();
+	writer.join();
+	second.join();
+	EXPECT_EQ(order, (std::vector<std::string>{"first reader", "writer", "second reader"}));
+}
+
+// With the transport's deadline, no call can hold sign-out back for ever: one whose reply
+// the service drips a byte at a time ends at the deadline, and the sign-out runs then.
+TEST(ServiceGateTest, ASignOutWaitsNoLongerThanACallsDeadline)
+{
+	const std::string caPath =
+	    ::testing::TempDir() + "gate-ca-" + std::to_string(getpid()) + ".pem";
+	setenv("SSL_CERT_FILE", caPath.c_str(), 1);
+	HttpsPostLimits limits;
+	limits.deadlineMs = 500;
+	SetHttpsPostLimits(limits);
+	TestTlsServer server({}, [](TestTlsServer& s) {
+		s.Receive();
+		bool more = s.Send("HTTP/1.1 200 OK\r\n\r\n{");
+		while (more && !s.Stopping()) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+			more = s.Send("x");
+		}
+	});
+	ASSERT_TRUE(server.Start(caPath));
+	PandoraAPI api;
+	PartnerProfile profile;
+	profile.partnerPassword = profile.requestKey = profile.responseKey = "k";
+	profile.serviceHost = "localhost:" + std::to_string(server.Port());
+	api.SetPartnerProfile(profile);
+	api.loggedIn = true;
+
+	ServiceGate gate;
+	std::atomic<bool> callIn{false};
+	std::string error = "unset";
+	std::thread call([&] {
+		gate.Read([&] {
+			callIn = true;
+			api.GetStations([&](bool, const std::vector<PandoraStation>&, const std::string& text) {
+				error = text;
+			});
+		});
+	});
+	while (!callIn)
+		std::this_thread::yield();
+	auto asked = std::chrono::steady_clock::now();
+	std::thread signOut(
+	    [&, ticket = gate.TakeTicket()] { gate.Write(ticket, [&] { api.Logout(); }); });
+	signOut.join();
+	EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+	call.join();
+	EXPECT_EQ(error, ""); // a network failure carries no message of the service's
+	EXPECT_FALSE(api.loggedIn);
+	SetHttpsPostLimits({});
+	unlink(caPath.c_str());
 }
 
 } // namespace
