@@ -24,10 +24,12 @@ bool HasOk(const std::string& reply)
 uint64_t ServiceTimeFor(int64_t offset)
 {
 	int64_t now = static_cast<int64_t>(time(nullptr));
-	// A service clock before the epoch cannot be written unsigned; 0 is the nearest.
-	if (offset < 0 && now < -offset)
-		return 0;
-	return static_cast<uint64_t>(now + offset);
+	// A service clock before the epoch cannot be written unsigned; 0 is the nearest. A
+	// sync time past any clock (its reader saturates) stays at the largest one.
+	int64_t clock = 0;
+	if (__builtin_add_overflow(now, offset, &clock))
+		return offset < 0 ? 0 : static_cast<uint64_t>(INT64_MAX);
+	return clock < 0 ? 0 : static_cast<uint64_t>(clock);
 }
 
 std::string ProfileProblem(const PartnerProfile& profile)
