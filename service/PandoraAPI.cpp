@@ -16,6 +16,8 @@ namespace {
 const char* const kContentType = "application/json";
 const char* const kNotLoggedIn = "Not logged in";
 
+thread_local int tErrorCode = 0;
+
 bool HasOk(const std::string& reply)
 {
 	return reply.find("\"ok\"") != std::string::npos;
@@ -67,6 +69,7 @@ bool ServiceCall(const ServiceTransport& post, const PartnerProfile& profile,
 		return true;
 	}
 	error = JsonStr(reply, "message");
+	tErrorCode = JsonInt(JsonNum(reply, "code"));
 	return false;
 }
 
@@ -145,6 +148,13 @@ void PandoraAPI::_LoadProfile()
 uint64_t PandoraAPI::ServiceTime() const
 {
 	return ServiceTimeFor(timeOffset);
+}
+
+int PandoraAPI::TakeErrorCode()
+{
+	int code = tErrorCode;
+	tErrorCode = 0;
+	return code;
 }
 
 bool PandoraAPI::DoPartnerLogin()

@@ -1,5 +1,7 @@
 #include "HttpsPost.h"
 #include "NetConnection.h"
+#include "PandoraAPI.h"
+#include "ServiceGate.h"
 #include "TestTlsServer.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +191,55 @@ TEST_F(HttpsPostTest, HostileRepliesFailWithTheirReason)
 		EXPECT_EQ(failure, c.failure);
 		EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 	}
+}
+
+// With the transport's deadline, no call can hold sign-out back for ever: one whose reply
+// the service drips a byte at a time ends at the deadline, and the sign-out runs then.
+TEST_F(HttpsPostTest, ACallHoldsASignOutBackNoLongerThanItsDeadline)
+{
+	const std::string caPath =
+	    ::testing::TempDir() + "gate-ca-" + std::to_string(getpid()) + ".pem";
+	setenv("SSL_CERT_FILE", caPath.c_str(), 1);
+	HttpsPostLimits limits;
+	limits.deadlineMs = 500;
+	SetHttpsPostLimits(limits);
+	TestTlsServer server({}, [](TestTlsServer& s) {
+		s.Receive();
+		bool more = s.Send("HTTP/1.1 200 OK\r\n\r\n{");
+		while (more && !s.Stopping()) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+			more = s.Send("x");
+		}
+	});
+	ASSERT_TRUE(server.Start(fCaPath));
+	PandoraAPI api;
+	PartnerProfile profile;
+	profile.partnerPassword = profile.requestKey = profile.responseKey = "k";
+	profile.serviceHost = "localhost:" + std::to_string(server.Port());
+	api.SetPartnerProfile(profile);
+	api.loggedIn = true;
+
+	ServiceGate gate;
+	std::atomic<bool> callIn{false};
+	std::string error = "unset";
+	std::thread call([&] {
+		gate.Read([&] {
+			callIn = true;
+			api.GetStations([&](bool, const std::vector<PandoraStation>&, const std::string& text) {
+				error = text;
+			});
+		});
+	});
+	while (!callIn)
+		std::this_thread::yield();
+	auto asked = std::chrono::steady_clock::now();
+	std::thread signOut(
+	    [&, ticket = gate.TakeTicket()] { gate.Write(ticket, [&] { api.Logout(); }); });
+	signOut.join();
+	EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+	call.join();
+	EXPECT_EQ(error, ""); // a network failure carries no message of the service's
+	EXPECT_FALSE(api.loggedIn);
 }
 
 } // namespace

@@ -27,7 +27,7 @@ void AddExtension(X509* cert, X509* issuer, int nid, const char* value)
 }
 
 X509* MakeCert(EVP_PKEY* key, EVP_PKEY* signerKey, X509* issuer, const std::string& name, bool ca,
-               bool expired, long serial, bool altName = true)
+               bool expired, long serial)
 {
 	X509* cert = X509_new();
 	X509_set_version(cert, 2);
@@ -51,11 +51,16 @@ X509* MakeCert(EVP_PKEY* key, EVP_PKEY* signerKey, X509* issuer, const std::stri
 	} else {
 		AddExtension(cert, issuerCert, NID_basic_constraints, "CA:FALSE");
 		std::string san = "DNS:" + name;
-		if (altName)
-			AddExtension(cert, issuerCert, NID_subject_alt_name, san.c_str());
+		AddExtension(cert, issuerCert, NID_subject_alt_name, san.c_str());
 	}
 	X509_sign(cert, signerKey, EVP_sha256());
 	return cert;
+}
+
+void CountFatalAlerts(const SSL* ssl, int where, int alert)
+{
+	if ((where & SSL_CB_READ_ALERT) != 0 && (alert >> 8) == SSL3_AL_FATAL)
+		static_cast<TestTlsServer*>(SSL_get_app_data(ssl))->fatalAlerts++;
 }
 
 } // namespace
@@ -81,7 +86,7 @@ bool TestTlsServer::Start(const std::string& caPemPath)
 	X509* other = MakeCert(otherKey, otherKey, nullptr, "Somebody Else", true, false, 2);
 	X509* leaf =
 	    MakeCert(leafKey, fOptions.selfSigned ? otherKey : caKey, fOptions.selfSigned ? other : ca,
-	             fOptions.certHost, false, fOptions.expired, 3, fOptions.subjectAltName);
+	             fOptions.certHost, false, fOptions.expired, 3);
 
 	FILE* file = fopen(caPemPath.c_str(), "w");
 	bool ok = file != nullptr && PEM_write_X509(file, ca) == 1;
@@ -92,6 +97,8 @@ bool TestTlsServer::Start(const std::string& caPemPath)
 		fContext = SSL_CTX_new(TLS_server_method());
 		ok = fContext != nullptr && SSL_CTX_use_certificate(fContext, leaf) == 1 &&
 		     SSL_CTX_use_PrivateKey(fContext, leafKey) == 1;
+		if (ok)
+			SSL_CTX_set_info_callback(fContext, CountFatalAlerts);
 	}
 	X509_free(ca);
 	X509_free(other);
@@ -129,7 +136,8 @@ void TestTlsServer::Stop()
 
 void TestTlsServer::_Run()
 {
-	// A client that gives up while this thread writes must not end the test process.
+	// A client that gives up mid-handshake leaves the server writing to a closed socket;
+	// that must fail the write, not end the test process.
 	sigset_t block;
 	sigemptyset(&block);
 	sigaddset(&block, SIGPIPE);
@@ -145,6 +153,7 @@ void TestTlsServer::_Run()
 		bool ready = true;
 		if (fOptions.tls) {
 			fSsl = SSL_new(fContext);
+			SSL_set_app_data(fSsl, this);
 			SSL_set_fd(fSsl, fClient);
 			ready = SSL_accept(fSsl) == 1;
 		}
