@@ -4,10 +4,8 @@
 // earlier form also has the password in clear on line 2. Lines end at a line feed only.
 //
 // The file may sit in the shared temporary folder (when HOME is unset), where anyone can
-// plant something under its name first. So it is read and written only when it is a
-// regular file of this user's own with no other link to it, opened without following a
-// symbolic link and without blocking (a FIFO would hold the caller for ever). Any thread;
-// nothing is printed.
+// plant something under its name first, so it is read and written as OwnFile.h tells:
+// only when it is a regular file of this user's own. Any thread; nothing is printed.
 
 #include <string>
 #include <string_view>
