@@ -32,6 +32,8 @@ void PlaylistWindow::ReloadSkin(int scale)
 {
 	if (!LockLooper())
 		return;
+	// The resizes pass through sizes that would scroll the list; its place stays.
+	const int32 top = view->list != nullptr ? view->list->top : 0;
 	view->scale = scale;
 	ResizeTo(275 * scale - 1, 116 * scale - 1);
 	view->ResizeTo(275 * scale - 1, 116 * scale - 1);
@@ -42,6 +44,7 @@ void PlaylistWindow::ReloadSkin(int scale)
 		list->MoveTo(12 * scale, 20 * scale);
 		list->ResizeTo(243 * scale - 1, 58 * scale - 1);
 		list->ComputeMetrics();
+		list->top = top;
 		list->Invalidate();
 	}
 	view->Invalidate();
