@@ -188,6 +188,11 @@ TEST_P(EqWindowTest, TheCurveTakesItsColourFromTheSheetsColumn)
 	// Flat at the top: row 0 of the column.
 	SetAll(20);
 	EXPECT_EQ(WindowPixels(fWindow).SheetAt(150 * s, 17 * s), (SheetPoint{115, 294}));
+	SetAll(0);
+
+	// From the top to the middle: rows 0 and 9 average to 4.5, which rounds to row 5.
+	WithView([](EqView* view) { view->bands[0] = 20; });
+	EXPECT_EQ(WindowPixels(fWindow).SheetAt(87 * s, 17 * s), (SheetPoint{115, 299}));
 
 	// Alternating ends: each segment from the top row to the bottom one, coloured from row 9.
 	WithView([](EqView* view) {
