@@ -64,14 +64,14 @@ int32 SkinListView::VisibleRows() const
 void SkinListView::Draw(BRect)
 {
 	const PlEditColors& colors = skin->colors;
-	SetHighColor(Opaque(colors.NormalBg));
-	FillRect(Bounds());
 	SetFont(&fFont);
-	const int32 visible = VisibleRows();
-	const int32 count = static_cast<int32>(rows.size());
-	const float width = Bounds().Width() + 1;
-	for (int32 slot = 0; slot < visible && top + slot < count; slot++)
-		DrawRow(slot, top + slot, width, colors);
+	const int32 shown = std::clamp<int32>(static_cast<int32>(rows.size()) - top, 0, VisibleRows());
+	const BRect bounds = Bounds();
+	for (int32 slot = 0; slot < shown; slot++)
+		DrawRow(slot, top + slot, bounds.Width() + 1, colors);
+	// Below the rows (the rows fill their own background).
+	SetHighColor(Opaque(colors.NormalBg));
+	FillRect(BRect(bounds.left, bounds.top + shown * rowHeight, bounds.right, bounds.bottom));
 }
 
 void SkinListView::DrawRow(int32 slot, int32 index, float width, const PlEditColors& colors)
