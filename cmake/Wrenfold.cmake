@@ -1,11 +1,15 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-# wf_library(NAME DIR [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
-# A static library from every .cpp below DIR. A folder with no sources yet
+# wf_library(NAME DIR [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [EXCLUDE subdir ...])
+# A static library from every .cpp below DIR, except those below the EXCLUDE folders
+# (programs of their own, such as build tools). A folder with no sources yet
 # builds an interface library, so dependants link it unchanged later.
 function(wf_library name dir)
-	cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+	cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
 	file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+	foreach(excluded ${ARG_EXCLUDE})
+		list(FILTER sources EXCLUDE REGEX "^${dir}/${excluded}/")
+	endforeach()
 	if(sources)
 		add_library(${name} STATIC ${sources})
 		target_include_directories(${name} PUBLIC ${dir})

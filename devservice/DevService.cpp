@@ -459,6 +459,12 @@ void DevService::ClearFaults()
 	fImpl->faults.clear();
 }
 
+void DevService::ExpireSessions()
+{
+	if (fImpl->api != nullptr)
+		fImpl->api->ExpireSessions();
+}
+
 std::vector<LoggedRequest> DevService::Requests() const
 {
 	std::lock_guard guard(fImpl->lock);

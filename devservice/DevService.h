@@ -101,6 +101,9 @@ struct Options
 	int64_t clockOffset = 0;     // the service clock runs this many seconds ahead of time()
 	int64_t syncTolerance = 300; // seconds a request's syncTime may differ from the service clock
 	double trackSeconds = 2.0;   // length of the synthesised tracks
+	// Seconds a user auth token stays valid, as the real service ends sessions after some
+	// hours; later calls with it are refused with code 1001. 0: tokens never expire.
+	double tokenLifetime = 0;
 	std::vector<Account> accounts = {{"demo@wrenfold.test", "demo"}};
 	// Partner profile the service accepts. Empty values are filled with fresh random
 	// ones at Start(); read them back with Profile().
@@ -159,6 +162,10 @@ public:
 	void InjectFault(Fault fault, const std::string& method = "", int count = 1,
 	                 const std::string& faultMessage = "Invalid username or password.");
 	void ClearFaults();
+
+	// Ends every user session now: calls with the tokens issued so far are refused with
+	// code 1001 (invalid auth token) until the client signs in again.
+	void ExpireSessions();
 
 	std::vector<LoggedRequest> Requests() const;
 	void ClearRequests();

@@ -217,6 +217,12 @@ int64_t ServiceApi::ServiceClock() const
 	return int64_t(time(nullptr)) + fProfile.clockOffset;
 }
 
+void ServiceApi::ExpireSessions()
+{
+	std::lock_guard lock(fLock);
+	fUserTokens.clear();
+}
+
 std::string ServiceApi::TrackPath(size_t track, bool lowQuality)
 {
 	return "/media/track/" + std::to_string(track) + (lowQuality ? "-22k.mp3" : ".mp3");
@@ -329,9 +335,15 @@ std::string ServiceApi::Handle(const HttpRequest& request, Fault fault,
 	if (log.partnerId != fPartnerId)
 		return call.Fail(kInvalidAuthToken, "Invalid partner id.");
 	auto session = fUserTokens.find(log.authToken);
+	if (session != fUserTokens.end() && fProfile.tokenLifetime > 0 &&
+	    std::chrono::steady_clock::now() - session->second.issued >
+	        std::chrono::duration<double>(fProfile.tokenLifetime)) {
+		fUserTokens.erase(session);
+		session = fUserTokens.end();
+	}
 	if (session == fUserTokens.end())
 		return call.Fail(kInvalidAuthToken, "Invalid auth token.");
-	const size_t account = session->second;
+	const size_t account = session->second.account;
 	if (log.userId != fAccounts[account].userId)
 		return call.Fail(kInvalidAuthToken, "Invalid user id.");
 	if (!call.ParseBody(log.body, members))
@@ -414,7 +426,7 @@ std::string ServiceApi::_UserLogin(Call& call)
 		if (fAccounts[i].username != username || fAccounts[i].password != password)
 			continue;
 		const std::string token = _NewToken();
-		fUserTokens[token] = i;
+		fUserTokens[token] = Session{i, std::chrono::steady_clock::now()};
 		Json result;
 		result["userId"] = fAccounts[i].userId;
 		result["userAuthToken"] = token;

@@ -11,6 +11,7 @@
 // the sessions and the accounts' stations. Failures are replies ({"stat":"fail",...}),
 // never exceptions.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -44,6 +45,9 @@ public:
 
 	int64_t ServiceClock() const;
 
+	// Forgets every user auth token issued so far (see DevService::ExpireSessions).
+	void ExpireSessions();
+
 	// The paths of the media (under either base URL) that the catalogue hands out.
 	static std::string TrackPath(size_t track, bool lowQuality);
 	static std::string ArtPath(size_t album);
@@ -61,6 +65,11 @@ private:
 		std::string username, password, userId;
 		std::vector<Station> stations;
 		std::map<size_t, int> ratings; // song → 1 / -1
+	};
+	struct Session
+	{
+		size_t account;
+		std::chrono::steady_clock::time_point issued;
 	};
 	struct Issued
 	{
@@ -88,7 +97,7 @@ private:
 
 	mutable std::mutex fLock;
 	std::set<std::string> fPartnerTokens;
-	std::map<std::string, size_t> fUserTokens; // user auth token → account
+	std::map<std::string, Session> fUserTokens; // by user auth token
 	std::map<std::string, Issued> fTrackTokens;
 	std::vector<Account> fAccounts;
 	uint64_t fNextStation = 3100;

@@ -2,6 +2,10 @@
 //
 //   wrenfold-devservice --ca FILE [--profile FILE] [--https-port N] [--http-port N]
 //                       [--track-seconds S] [--clock-offset S] [--password TEXT]
+//                       [--token-lifetime S]
+//
+// --token-lifetime ends each sign-in's session after S seconds, as the real service does
+// after some hours (calls are then refused with code 1001).
 //
 // It prints where it listens, the demo account's name and where the CA and the profile
 // went; the secrets stay in the profile file (mode 0600) and are never printed.
@@ -18,10 +22,10 @@ namespace {
 
 void Usage()
 {
-	fprintf(
-	    stderr,
-	    "usage: wrenfold-devservice --ca FILE [--profile FILE] [--https-port N]\n"
-	    "           [--http-port N] [--track-seconds S] [--clock-offset S] [--password TEXT]\n");
+	fprintf(stderr,
+	        "usage: wrenfold-devservice --ca FILE [--profile FILE] [--https-port N]\n"
+	        "           [--http-port N] [--track-seconds S] [--clock-offset S] [--password TEXT]\n"
+	        "           [--token-lifetime S]\n");
 }
 
 bool ReadNumber(const char* text, double low, double high, double& value)
@@ -58,6 +62,8 @@ int main(int argc, char** argv)
 			options.trackSeconds = number;
 		} else if (flag == "--clock-offset" && ReadNumber(value, -1e9, 1e9, number)) {
 			options.clockOffset = int64_t(number);
+		} else if (flag == "--token-lifetime" && ReadNumber(value, 0.1, 1e9, number)) {
+			options.tokenLifetime = number;
 		} else if (flag == "--password" && *value != '\0') {
 			options.accounts.front().password = value;
 		} else {

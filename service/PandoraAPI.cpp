@@ -18,6 +18,8 @@ namespace {
 const char* const kContentType = "application/json";
 const char* const kNotLoggedIn = "Not logged in";
 
+thread_local int tErrorCode = 0;
+
 bool HasOk(const std::string& reply)
 {
 	return reply.find("\"ok\"") != std::string::npos;
@@ -60,6 +62,7 @@ bool ServiceCall(const PartnerProfile& profile, const std::string& partnerId,
 		return true;
 	}
 	error = JsonStr(reply, "message");
+	tErrorCode = JsonInt(JsonNum(reply, "code"));
 	return false;
 }
 
@@ -114,6 +117,13 @@ void PandoraAPI::_LoadProfile()
 uint64_t PandoraAPI::ServiceTime() const
 {
 	return ServiceTimeFor(timeOffset);
+}
+
+int PandoraAPI::TakeErrorCode()
+{
+	int code = tErrorCode;
+	tErrorCode = 0;
+	return code;
 }
 
 bool PandoraAPI::DoPartnerLogin()

@@ -80,6 +80,11 @@ public:
 	// The service clock now: local seconds plus timeOffset, never below 0.
 	uint64_t ServiceTime() const;
 
+	// The "code" of the last refusal the service sent to a call on this thread since the
+	// last take, which it forgets; 0 when there was none. Operations run wholly on the
+	// calling thread, so taken before and after one it tells about that one.
+	static int TakeErrorCode();
+
 	// Session state, in this order; written only by Login, DoPartnerLogin and Logout.
 	bool loggedIn;
 	std::string partnerId;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 std::string PartnerProfile::MissingKeys() const
 {
@@ -25,7 +26,16 @@ std::string PartnerProfile::MissingKeys() const
 std::string PartnerProfile::DefaultPath()
 {
 	const char* home = getenv("HOME");
-	return std::string(home != nullptr ? home : "") + "/config/settings/Wrenfold/partner";
+	const std::string homeDir = home != nullptr ? home : "";
+	const std::string settings = homeDir + "/config/settings/Wrenfold/partner";
+	struct stat info;
+	if (stat(settings.c_str(), &info) == 0)
+		return settings;
+	const char* config = getenv("XDG_CONFIG_HOME");
+	const std::string xdg =
+	    (config != nullptr && config[0] == '/' ? std::string(config) : homeDir + "/.config") +
+	    "/wrenfold/partner";
+	return stat(xdg.c_str(), &info) == 0 ? xdg : settings;
 }
 
 bool PartnerProfile::Load(const std::string& path, std::string& error)

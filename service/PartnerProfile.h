@@ -21,7 +21,9 @@ struct PartnerProfile
 	// The keys without a value, in the order above, joined by ", "; empty when complete.
 	std::string MissingKeys() const;
 
-	// $HOME/config/settings/Wrenfold/partner ("" for HOME gives the path from "/").
+	// $HOME/config/settings/Wrenfold/partner ("" for HOME gives the path from "/"), unless
+	// that file does not exist and $XDG_CONFIG_HOME/wrenfold/partner does (with
+	// $HOME/.config for an XDG_CONFIG_HOME that is unset, empty or not absolute).
 	static std::string DefaultPath();
 
 	// Reads `path` over the defaults. Lines are split at line feeds, a carriage return

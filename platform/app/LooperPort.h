@@ -86,9 +86,11 @@ public:
 private:
 	const int32 fToken;
 
+	// The queue links its messages through their fQueueNext, so queueing allocates nothing.
 	std::mutex fQueueLock;
 	std::condition_variable fQueueChanged;
-	std::deque<BMessage*> fQueue;
+	BMessage* fHead = NULL;
+	BMessage* fTail = NULL;
 	bool fOpen = true;
 	std::function<void()> fWaker;
 

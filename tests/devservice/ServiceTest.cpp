@@ -22,6 +22,7 @@ using devservice::DevService;
 using devservice::Fault;
 using devservice::Options;
 using Json = nlohmann::ordered_json;
+using namespace std::chrono_literals;
 
 // A signed-in conversation with the service, written out by hand so that each test can
 // bend one part of a request.
@@ -669,4 +670,32 @@ TEST_F(CatalogueTest, AccountsKeepTheirOwnStations)
 	// A's token with B's user id is refused too.
 	fUserToken = a["result"]["userAuthToken"];
 	EXPECT_EQ(Call("user.getStationList", TokenAndTime())["stat"], "fail");
+}
+
+// Sessions end as the real service ends them: on request, or after the token's lifetime.
+// Either way the calls are refused with code 1001 and a new sign-in gets a working token.
+TEST_F(CatalogueTest, ExpiredSessionsAreRefusedUntilTheNextSignIn)
+{
+	auto refusedAsExpired = [&] {
+		const Json reply = Call("user.getStationList", TokenAndTime());
+		return reply["stat"] == "fail" && reply["code"] == 1001;
+	};
+	ASSERT_FALSE(refusedAsExpired());
+	fService->ExpireSessions();
+	EXPECT_TRUE(refusedAsExpired());
+	SignIn();
+	EXPECT_FALSE(refusedAsExpired());
+
+	Options options;
+	options.tokenLifetime = 0.5;
+	StartWith(options);
+	SignIn();
+	EXPECT_FALSE(refusedAsExpired());
+	const auto start = std::chrono::steady_clock::now();
+	while (!refusedAsExpired() && std::chrono::steady_clock::now() - start < 10s)
+		std::this_thread::sleep_for(100ms);
+	EXPECT_GE(std::chrono::steady_clock::now() - start, 400ms);
+	EXPECT_TRUE(refusedAsExpired());
+	SignIn();
+	EXPECT_FALSE(refusedAsExpired());
 }

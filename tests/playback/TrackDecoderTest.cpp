@@ -59,6 +59,8 @@ TEST(FindAudioStart, TagAndSyncScan)
 	    {"one byte", {0xFF}, 0, ""},
 	    {"tag that ends at the last byte", Id3Tag(0, {0, 0, 0, 1}, 2), 11,
 	     "[DEBUG] Skipped ID3 tag, off=11\n"},
+	    {"tag that ends with the download", Id3Tag(0, {0, 0, 0, 2}, 2), 0,
+	     "[DEBUG] ID3 size 2 looks bogus (mp3.size=12), scanning for sync\n"},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);
@@ -198,6 +200,22 @@ TEST(DecodeDownload, PrintsTheDownloadAndTheResult)
 	printed = testing::internal::GetCapturedStderr();
 	expected = "[DEBUG] Fetch returned 2 bytes\n[DEBUG] mp3[0..32]: 00 ab \n";
 	EXPECT_EQ(printed.substr(0, expected.size()), expected);
+}
+
+// The Info frame in front of a LAME file is a valid frame of silence: it comes out like the
+// 9 frames of audio after it, 1152 samples of both channels each, and the "Decoded" line
+// counts the values of both channels.
+TEST(DecodeDownload, InfoFrameComesOutAsAFrame)
+{
+	AudioBuf audio;
+	std::atomic<bool> allowed{true};
+	testing::internal::CaptureStderr();
+	ASSERT_EQ(DecodeDownload(ReadFixture("info44.mp3"), allowed, audio), DecodeOutcome::kPublished);
+	std::string printed = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(audio.pcm.size(), 10u * 1152 * 2);
+	EXPECT_NE(printed.find("[DEBUG] Decoded 23040 PCM samples at 44100 Hz, 2 ch\n"),
+	          std::string::npos)
+	    << printed;
 }
 
 TEST(DecodeDownload, StopsWhenNoLongerAllowed)

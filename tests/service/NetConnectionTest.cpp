@@ -90,6 +90,8 @@ TEST_F(NetConnectionTest, RefusesPeersThatFailVerification)
 		server.Stop();
 		if (c.options.tls) {
 			EXPECT_FALSE(handled);
+			// Refused in the handshake itself, not only by looking at the result after it.
+			EXPECT_EQ(server.fatalAlerts, 1);
 		}
 	}
 }

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -571,6 +572,54 @@ TEST_F(PartnerProfileFileTest, ReadsTheSettingsFile)
 	EXPECT_EQ(profile.requestKey, "RK");
 	EXPECT_EQ(profile.responseKey, "SK");
 	EXPECT_EQ(profile.serviceHost, "localhost:8443");
+}
+
+// The settings file of the Haiku layout wins; the XDG one is read only in its absence.
+TEST_F(PartnerProfileFileTest, TheXdgConfigFileServesWhenTheSettingsFileIsAbsent)
+{
+	const char* oldConfig = getenv("XDG_CONFIG_HOME");
+	const std::string savedConfig = oldConfig != nullptr ? oldConfig : "";
+	const std::string xdgDir = fHome + "/xdg";
+	const std::string dotConfig = fHome + "/.config";
+	struct Case
+	{
+		const char* name;
+		const char* xdgConfigHome; // null: unset
+		bool settingsFile;
+		std::string xdgFile; // "": none
+		std::string expected;
+	} cases[] = {
+	    {"neither: the settings file is named", xdgDir.c_str(), false, "", fPath},
+	    {"XDG only", xdgDir.c_str(), false, xdgDir + "/wrenfold/partner",
+	     xdgDir + "/wrenfold/partner"},
+	    {"both: the settings file wins", xdgDir.c_str(), true, xdgDir + "/wrenfold/partner", fPath},
+	    {"XDG_CONFIG_HOME unset", nullptr, false, dotConfig + "/wrenfold/partner",
+	     dotConfig + "/wrenfold/partner"},
+	    {"XDG_CONFIG_HOME relative", "xdg", false, dotConfig + "/wrenfold/partner",
+	     dotConfig + "/wrenfold/partner"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		std::filesystem::remove_all(xdgDir);
+		std::filesystem::remove_all(dotConfig);
+		unlink(fPath.c_str());
+		if (c.xdgConfigHome != nullptr)
+			setenv("XDG_CONFIG_HOME", c.xdgConfigHome, 1);
+		else
+			unsetenv("XDG_CONFIG_HOME");
+		if (c.settingsFile)
+			Write("serviceHost=settings\n");
+		if (!c.xdgFile.empty()) {
+			std::filesystem::create_directories(std::filesystem::path(c.xdgFile).parent_path());
+			std::ofstream(c.xdgFile) << "serviceHost=xdg\n";
+		}
+		EXPECT_EQ(PartnerProfile::DefaultPath(), c.expected);
+	}
+	unlink(fPath.c_str());
+	if (oldConfig != nullptr)
+		setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+	else
+		unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(PartnerProfileFileTest, MissingValuesFailTheSignInWithoutTraffic)

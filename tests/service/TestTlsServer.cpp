@@ -1,9 +1,11 @@
 #include "TestTlsServer.h"
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <cstdio>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -55,6 +57,12 @@ X509* MakeCert(EVP_PKEY* key, EVP_PKEY* signerKey, X509* issuer, const std::stri
 	return cert;
 }
 
+void CountFatalAlerts(const SSL* ssl, int where, int alert)
+{
+	if ((where & SSL_CB_READ_ALERT) != 0 && (alert >> 8) == SSL3_AL_FATAL)
+		static_cast<TestTlsServer*>(SSL_get_app_data(ssl))->fatalAlerts++;
+}
+
 } // namespace
 
 TestTlsServer::TestTlsServer(Options options, Handler handler)
@@ -89,6 +97,8 @@ bool TestTlsServer::Start(const std::string& caPemPath)
 		fContext = SSL_CTX_new(TLS_server_method());
 		ok = fContext != nullptr && SSL_CTX_use_certificate(fContext, leaf) == 1 &&
 		     SSL_CTX_use_PrivateKey(fContext, leafKey) == 1;
+		if (ok)
+			SSL_CTX_set_info_callback(fContext, CountFatalAlerts);
 	}
 	X509_free(ca);
 	X509_free(other);
@@ -126,6 +136,12 @@ void TestTlsServer::Stop()
 
 void TestTlsServer::_Run()
 {
+	// A client that gives up mid-handshake leaves the server writing to a closed socket;
+	// that must fail the write, not end the test process.
+	sigset_t block;
+	sigemptyset(&block);
+	sigaddset(&block, SIGPIPE);
+	pthread_sigmask(SIG_BLOCK, &block, nullptr);
 	while (!fStopping) {
 		struct pollfd entry = {fListen, POLLIN, 0};
 		if (poll(&entry, 1, 50) <= 0)
@@ -137,6 +153,7 @@ void TestTlsServer::_Run()
 		bool ready = true;
 		if (fOptions.tls) {
 			fSsl = SSL_new(fContext);
+			SSL_set_app_data(fSsl, this);
 			SSL_set_fd(fSsl, fClient);
 			ready = SSL_accept(fSsl) == 1;
 		}

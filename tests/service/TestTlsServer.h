@@ -40,6 +40,9 @@ public:
 	std::string Receive();
 
 	std::atomic<int> accepted{0};
+	// Fatal alerts the clients sent, such as the one a client sends when it refuses the
+	// certificate during the handshake.
+	std::atomic<int> fatalAlerts{0};
 
 private:
 	void _Run();

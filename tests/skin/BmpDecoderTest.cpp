@@ -109,17 +109,21 @@ TEST(DecodeBMP, BitFieldsAreReadAsBlueGreenRed)
 TEST(DecodeBMP, PaletteIsAlwaysFullLength)
 {
 	// 16 entries in the file and colours-used 16, yet 256 are read: index 20 picks up the
-	// bytes 16 ... 18 of the pixel data.
+	// bytes 16 ... 18 of the pixel data, index 21 the three bytes after it, which end the
+	// file.
 	BmpSpec spec{20, 1, 8, [](int32_t x, int32_t) {
-		             return x == 0 ? 20u : x == 2 ? 5u : uint32_t(x + 100);
+		             return x == 0 ? 20u : x == 2 ? 5u : x == 3 ? 21u : uint32_t(x + 100);
 	             }};
 	spec.palette = Palette(16);
 	spec.colorsUsed = 16;
-	std::unique_ptr<BBitmap> bitmap = Decode(BuildBmp(spec));
+	Bytes data = BuildBmp(spec);
+	data.insert(data.end(), {0x31, 0x32, 0x33});
+	std::unique_ptr<BBitmap> bitmap = Decode(data);
 	ASSERT_NE(bitmap, nullptr);
-	// Row bytes: 20, 101, 5, 103 ... 119; entry 20 is at bytes 16 ... 18.
+	// Row bytes: 20, 101, 5, 21, 104 ... 119; entry 20 is at bytes 16 ... 18.
 	EXPECT_EQ(Pixel(bitmap.get(), 0, 0), 0xff000000u | 118u << 16 | 117u << 8 | 116u);
 	EXPECT_EQ(Pixel(bitmap.get(), 2, 0), 0xff000000u | spec.palette[5]);
+	EXPECT_EQ(Pixel(bitmap.get(), 3, 0), 0xff333231u);
 	// Entry 101 would lie past the end of the file: black.
 	EXPECT_EQ(Pixel(bitmap.get(), 1, 0), 0xff000000u);
 }

@@ -148,6 +148,16 @@ TEST(SkinArchive, Truncation)
 		Bytes part(full.begin(), full.begin() + c.length);
 		EXPECT_EQ(Scan(part).size(), c.members) << c.name;
 	}
+
+	// A member declaring more data than is left ends the scan, even with a whole member
+	// after it.
+	SkinFiles files = Scan(ZipBuilder()
+	                           .Stored("one.txt", Text("1111"))
+	                           .Member({"long.txt", 0, Text("2222"), 1000, 4})
+	                           .Stored("three.txt", Text("3333"))
+	                           .Finish());
+	EXPECT_EQ(files.size(), 1u);
+	EXPECT_EQ(files.count("three.txt"), 0u);
 }
 
 TEST(SkinArchive, JunkAroundMembersIsPassedOver)

@@ -65,6 +65,8 @@ TEST(SkinDock, SnapsBelowWithinTwelvePixels)
 	    {"12 below, left edges near", {108, 220}, {100, 215}},
 	    {"5 below, 5 to the left", {95, 220}, {100, 215}},
 	    {"12 below, wholly to the right", {400, 227}, {400, 227}},
+	    {"12 below, corner to its right corner", {374, 227}, {374, 227}},
+	    {"12 below, corner to its left corner", {-174, 227}, {-174, 227}},
 	    {"12 right of it, tops near", {383, 110}, {374, 100}},
 	    {"12 left of it, tops level", {-162, 100}, {-174, 100}},
 	};
@@ -103,6 +105,11 @@ TEST(SkinDock, Touching)
 	    {"sharing the bottom row", Frame(100, 215), true},
 	    {"one blank row apart", Frame(100, 216), true},
 	    {"two blank rows apart", Frame(100, 218), false},
+	    {"edges 2 apart, below", Frame(100, 217), false},
+	    {"edges 2 apart, above", Frame(100, -17), false},
+	    {"edges 2 apart, right", Frame(376, 150), false},
+	    {"edges 2 apart, left", Frame(-176, 50), false},
+	    {"edges 1 apart, right", Frame(375, 150), true},
 	    {"below, not overlapping", Frame(400, 215), false},
 	    {"side by side", Frame(374, 150), true},
 	    {"side by side, left", Frame(-174, 50), true},
@@ -188,6 +195,11 @@ TEST_F(SkinDockWindows, DockedGroupSnapsToTheScreenEdge)
 	EXPECT_EQ(fHost[fMain].frame.right, 1919);
 	EXPECT_EQ(fHost[fPlaylist].frame.right, 1919);
 	EXPECT_EQ(fHost[fPlaylist].frame.top, 215);
+
+	// Only the playlist comes near the bottom edge: the main player follows it there.
+	fHost.Drag(fDock, fMain, BPoint(1645, 844));
+	EXPECT_EQ(fHost[fPlaylist].frame.bottom, 1079);
+	EXPECT_EQ(fHost[fMain].frame.top, 849);
 }
 
 TEST_F(SkinDockWindows, DockedWindowSnapsToOutsideWindows)

@@ -200,6 +200,8 @@ TEST(WinampSkin, PleditColours)
 	    {"Normal=00ff00", {{0, 255, 0}}},
 	    {"[Text]\r\nNormal=#0F0\r\n", {{0, 0, 0}}},
 	    {"NormalBG=#FF00FF00", {defaults.Normal, {0, 255, 0}}},
+	    {"Normal=#1234567", {{0x23, 0x45, 0x67}}}, // 8 characters: the last six
+	    {"Normal=1234567", {{0x23, 0x45, 0x67}}},  // 8 once the "#" is put in front
 	    {"Normal=\"#102030\"", {{16, 32, 48}}},
 	    {"Normal=  #a0B0c0 \t// a comment\nCurrent=#zz0001",
 	     {{160, 176, 192}, defaults.NormalBg, defaults.Selected, defaults.SelectedBg, {0, 0, 1}}},

@@ -1,0 +1,110 @@
+#include "WinampVis.h"
+
+#include <Message.h>
+#include <MessageRunner.h>
+#include <Messenger.h>
+#include <Window.h>
+
+#include <algorithm>
+
+#include "AudioBuf.h"
+#include "WinampSkin.h"
+#include "fft.h"
+
+WinampVis::WinampVis(BRect frame, WinampSkin* skin, int scale)
+    : BView(frame, "WinampVis", B_FOLLOW_NONE, B_WILL_DRAW), skin(skin), scale(scale)
+{
+	// Every pixel is painted by Draw.
+	SetViewColor(B_TRANSPARENT_COLOR);
+}
+
+WinampVis::~WinampVis()
+{
+	delete runner;
+	fft_close(fft);
+}
+
+void WinampVis::AttachedToWindow()
+{
+	delete runner;
+	BMessage tick(kMsgVisTick);
+	runner = new BMessageRunner(BMessenger(this), &tick, kVisTickInterval, -1);
+}
+
+void WinampVis::MessageReceived(BMessage* message)
+{
+	if (message->what == kMsgVisTick) {
+		if (mode != 0)
+			Tick();
+		return;
+	}
+	BView::MessageReceived(message);
+}
+
+void WinampVis::Tick()
+{
+	if (mode == 1) {
+		VisAudioSnapshot(fSnapshot, kVisSnapshotSize);
+		if (fft == nullptr)
+			fft = fft_init();
+		int levels[kVisBands];
+		VisAnalyse(fSnapshot, fft, levels);
+		VisFalloff(levels, bars, peaks);
+	} else if (mode == 2) {
+		VisAudioSnapshot(fSnapshot, kVisSnapshotSize);
+		VisScopeSample(fSnapshot, scope);
+	} else
+		return;
+	Invalidate();
+}
+
+rgb_color WinampVis::_Color(uint8 index) const
+{
+	return make_color(skin->visRed[index], skin->visGreen[index], skin->visBlue[index]);
+}
+
+void WinampVis::_FillUnits(int32 row, int32 first, int32 last, uint8 color)
+{
+	SetHighColor(_Color(color));
+	FillRect(BRect(first * scale, row * scale, (last + 1) * scale - 1, (row + 1) * scale - 1));
+}
+
+void WinampVis::Draw(BRect)
+{
+	// The background colour in one fill, then each row's runs of any other colour.
+	SetHighColor(_Color(kVisBackground));
+	FillRect(BRect(0, 0, kVisColumns * scale - 1, kVisRows * scale - 1));
+	VisPlanUnits(mode, bars, peaks, fUnits);
+	for (int32 row = 0; row < kVisRows; row++) {
+		const uint8* units = fUnits[row];
+		for (int32 first = 0; first < kVisColumns;) {
+			int32 last = first;
+			while (last + 1 < kVisColumns && units[last + 1] == units[first])
+				last++;
+			if (units[first] != kVisBackground)
+				_FillUnits(row, first, last, units[first]);
+			first = last + 1;
+		}
+	}
+	if (mode != 2)
+		return;
+	VisPlanScope(scope, fSegments);
+	for (const VisSegment& segment : fSegments) {
+		SetHighColor(_Color(segment.color));
+		StrokeLine(BPoint(segment.x0 * scale, segment.yTop * scale),
+		           BPoint(segment.x1 * scale, segment.yBottom * scale));
+	}
+	// A redraw without a new tick shows a flat trace.
+	std::fill(scope, scope + kVisScopePoints, 0);
+}
+
+void WinampVis::MouseDown(BPoint)
+{
+	mode = (mode + 1) % 3;
+	if (mode == 0) {
+		std::fill(bars, bars + kVisBands, 0.0);
+		std::fill(peaks, peaks + kVisBands, 0.0);
+		std::fill(scope, scope + kVisScopePoints, 0);
+	}
+	Invalidate();
+}

@@ -1,0 +1,60 @@
+// WinampVis: the skinned main player's spectrum analyser and oscilloscope, a 76 x 16-unit
+// view at (24, 43) units of the main player's view, one unit being scale pixels.
+//
+// Once attached it ticks 25 times a second ('VisT' from its own runner): each tick takes the
+// 512 most recent samples with VisAudioSnapshot and, in mode 1, moves the 75 bars and peak
+// marks, in mode 2 the 76 points of the trace, then redraws. Mode 0 draws the dotted grid
+// alone and computes nothing. Any click cycles analyser, oscilloscope, off; off clears the
+// bars, peaks and trace. Colours are the skin's analyser table, read while drawing.
+//
+// Ownership: the runner and the FFT state are the view's (the FFT state is made on the
+// first analyser tick; when it cannot be allocated the bars sink to their floor, as for
+// silence, and the next tick tries again). The skin is not owned and must outlive the
+// view. Threads: ticks, drawing and clicks run on the window's thread; the fields are
+// changed by others only under the window's lock. A tick allocates nothing once the FFT
+// state exists.
+#pragma once
+
+#include <View.h>
+
+#include "VisAnalysis.h"
+
+class BMessageRunner;
+class WinampSkin;
+struct fft_state;
+
+static constexpr uint32 kMsgVisTick = 'VisT';
+static constexpr bigtime_t kVisTickInterval = 40000;
+
+class WinampVis : public BView
+{
+public:
+	// frame in the parent's pixels: 76 x 16 units at scale.
+	WinampVis(BRect frame, WinampSkin* skin, int scale);
+	~WinampVis() override;
+
+	void MessageReceived(BMessage* message) override;
+	void AttachedToWindow() override;
+	void Draw(BRect updateRect) override;
+	void MouseDown(BPoint where) override;
+
+	// One tick of the current mode (nothing in mode 0).
+	void Tick();
+
+	WinampSkin* skin;
+	int scale;
+	int mode = 1; // 0 off, 1 analyser, 2 oscilloscope
+	fft_state* fft = nullptr;
+	BMessageRunner* runner = nullptr;
+	double bars[kVisBands] = {};
+	double peaks[kVisBands] = {};
+	int32 scope[kVisScopePoints] = {};
+
+private:
+	void _FillUnits(int32 row, int32 first, int32 last, uint8 color);
+	rgb_color _Color(uint8 index) const;
+
+	float fSnapshot[kVisSnapshotSize];
+	uint8 fUnits[kVisRows][kVisColumns];
+	VisSegment fSegments[kVisScopePoints - 1];
+};
