@@ -45,7 +45,7 @@ int32 SliderX(int32 slider)
 
 } // namespace
 
-EqView::EqView(WinampSkin* skin, int scale, BMessenger target)
+EqView::EqView(WinampSkin* skin, BMessenger target, int scale)
     : BView(BRect(0, 0, 275 * scale - 1, 116 * scale - 1), "eqView", B_FOLLOW_ALL_SIDES,
             B_WILL_DRAW),
       skin(skin), scale(scale), target(target)

@@ -29,7 +29,7 @@ public:
 	static constexpr int32 kPreamp = -1;
 
 	// A view of 275 × 116 units at scale, named "eqView", every value neutral.
-	EqView(WinampSkin* skin, int scale, BMessenger target);
+	EqView(WinampSkin* skin, BMessenger target, int scale);
 	~EqView() override;
 
 	void MessageReceived(BMessage* message) override;

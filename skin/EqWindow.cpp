@@ -2,11 +2,11 @@
 
 #include "EqView.h"
 
-EqWindow::EqWindow(BPoint leftTop, WinampSkin* skin, int scale, BMessenger target)
+EqWindow::EqWindow(BPoint leftTop, WinampSkin* skin, BMessenger target, int scale)
     : BWindow(BRect(leftTop.x, leftTop.y, leftTop.x + 275 * scale - 1, leftTop.y + 116 * scale - 1),
               "Wrenfold EQ", B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL,
               B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_WILL_ACCEPT_FIRST_CLICK),
-      view(new EqView(skin, scale, target))
+      view(new EqView(skin, target, scale))
 {
 	AddChild(view);
 }

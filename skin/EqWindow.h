@@ -17,7 +17,7 @@ class EqWindow : public BWindow
 public:
 	// Hidden at first, its left-top corner at leftTop (screen pixels); the menu's messages
 	// go to target.
-	EqWindow(BPoint leftTop, WinampSkin* skin, int scale, BMessenger target);
+	EqWindow(BPoint leftTop, WinampSkin* skin, BMessenger target, int scale);
 	~EqWindow() override;
 
 	bool QuitRequested() override;

@@ -30,14 +30,14 @@ constexpr float kThumbTravel = 40;
 
 } // namespace
 
-PlaylistView::PlaylistView(WinampSkin* skin, int scale, BMessenger target)
+PlaylistView::PlaylistView(WinampSkin* skin, BMessenger target, int scale)
     : BView(BRect(0, 0, 275 * scale - 1, 116 * scale - 1), "skinPlaylist", B_FOLLOW_ALL_SIDES,
             B_WILL_DRAW),
       skin(skin), scale(scale), target(target)
 {
 	SetViewColor(B_TRANSPARENT_COLOR);
 	list = new SkinListView(BRect(12 * scale, 20 * scale, 255 * scale - 1, 78 * scale - 1), skin,
-	                        scale, target);
+	                        target, scale);
 	AddChild(list);
 }
 

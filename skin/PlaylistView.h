@@ -26,7 +26,7 @@ class PlaylistView : public BView
 {
 public:
 	// A view of 275 × 116 units at scale, named "skinPlaylist", with its list.
-	PlaylistView(WinampSkin* skin, int scale, BMessenger target);
+	PlaylistView(WinampSkin* skin, BMessenger target, int scale);
 	~PlaylistView() override;
 
 	void Draw(BRect updateRect) override;

@@ -12,10 +12,10 @@ BRect SkinFrame(BPoint leftTop, int scale)
 
 } // namespace
 
-PlaylistWindow::PlaylistWindow(BPoint leftTop, WinampSkin* skin, int scale, BMessenger target)
+PlaylistWindow::PlaylistWindow(BPoint leftTop, WinampSkin* skin, BMessenger target, int scale)
     : BWindow(SkinFrame(leftTop, scale), "Wrenfold Stations", B_NO_BORDER_WINDOW_LOOK,
               B_NORMAL_WINDOW_FEEL, B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_WILL_ACCEPT_FIRST_CLICK),
-      view(new PlaylistView(skin, scale, target))
+      view(new PlaylistView(skin, target, scale))
 {
 	AddChild(view);
 }

@@ -17,7 +17,7 @@ class PlaylistWindow : public BWindow
 public:
 	// Hidden at first, its left-top corner at leftTop (screen pixels); messages go to
 	// target.
-	PlaylistWindow(BPoint leftTop, WinampSkin* skin, int scale, BMessenger target);
+	PlaylistWindow(BPoint leftTop, WinampSkin* skin, BMessenger target, int scale);
 	~PlaylistWindow() override;
 
 	bool QuitRequested() override;

@@ -31,7 +31,7 @@ int32 DecimalDigits(size_t count)
 
 } // namespace
 
-SkinListView::SkinListView(BRect frame, WinampSkin* skin, int scale, BMessenger target)
+SkinListView::SkinListView(BRect frame, WinampSkin* skin, BMessenger target, int scale)
     : BView(frame, "skinList", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS), skin(skin),
       scale(scale), target(target)
 {

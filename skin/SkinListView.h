@@ -27,7 +27,7 @@ class SkinListView : public BView
 {
 public:
 	// frame in the parent's pixels; the view is named "skinList".
-	SkinListView(BRect frame, WinampSkin* skin, int scale, BMessenger target);
+	SkinListView(BRect frame, WinampSkin* skin, BMessenger target, int scale);
 	~SkinListView() override;
 
 	void MessageReceived(BMessage* message) override;

@@ -87,7 +87,7 @@ void Redraw(benchmark::State& state, BWindow* window, BView* view)
 
 void BM_PlaylistRedraw(benchmark::State& state)
 {
-	auto* window = new PlaylistWindow(BPoint(40, 40), &Skin(), kScale, BMessenger());
+	auto* window = new PlaylistWindow(BPoint(40, 40), &Skin(), BMessenger(), kScale);
 	window->view->list->SetRows(Stations(int32(state.range(0)), state.range(1) != 0));
 	window->view->list->selected = 3;
 	window->view->list->current = 1;
@@ -104,7 +104,7 @@ BENCHMARK(BM_PlaylistRedraw)
 
 void BM_EqRedraw(benchmark::State& state)
 {
-	auto* window = new EqWindow(BPoint(40, 300), &Skin(), kScale, BMessenger());
+	auto* window = new EqWindow(BPoint(40, 300), &Skin(), BMessenger(), kScale);
 	for (int32 i = 0; i < EqView::kBands; i++)
 		window->view->bands[i] = (i % 3 - 1) * 13.0f;
 	window->view->on = true;
@@ -116,7 +116,7 @@ BENCHMARK(BM_EqRedraw)->Unit(benchmark::kMicrosecond);
 // The same round trip with nothing invalidated: what the redraws spend beyond drawing.
 void BM_RoundTrip(benchmark::State& state)
 {
-	auto* window = new EqWindow(BPoint(40, 300), &Skin(), kScale, BMessenger());
+	auto* window = new EqWindow(BPoint(40, 300), &Skin(), BMessenger(), kScale);
 	window->Show();
 	wf::testing::WaitUntilIdle(window);
 	for (auto _ : state)

@@ -70,8 +70,8 @@ protected:
 		                    "Wrenfold Player", B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
 		fMainView = new DragView(fMain->Bounds());
 		fMain->AddChild(fMainView);
-		fPlaylist = new PlaylistWindow(at + BPoint(0, 116 * s + 2), fSkin.get(), s, BMessenger());
-		fEq = new EqWindow(at + BPoint(0, 232 * s + 40), fSkin.get(), s, BMessenger());
+		fPlaylist = new PlaylistWindow(at + BPoint(0, 116 * s + 2), fSkin.get(), BMessenger(), s);
+		fEq = new EqWindow(at + BPoint(0, 232 * s + 40), fSkin.get(), BMessenger(), s);
 		for (BWindow* window : Windows()) {
 			window->Show();
 			ASSERT_TRUE(WaitUntilIdle(window));

@@ -53,7 +53,7 @@ protected:
 	{
 		fSkin = MakeSkin(members, Scale());
 		ASSERT_NE(fSkin, nullptr);
-		fWindow = new EqWindow(kWindowAt, fSkin.get(), Scale(), BMessenger(fSink));
+		fWindow = new EqWindow(kWindowAt, fSkin.get(), BMessenger(fSink), Scale());
 		fWindow->Show();
 		ASSERT_TRUE(WaitUntilIdle(fWindow));
 	}

@@ -62,7 +62,7 @@ protected:
 	{
 		fSkin = MakeSkin(members, Scale(), smooth);
 		ASSERT_NE(fSkin, nullptr);
-		fWindow = new PlaylistWindow(kWindowAt, fSkin.get(), Scale(), BMessenger(fSink));
+		fWindow = new PlaylistWindow(kWindowAt, fSkin.get(), BMessenger(fSink), Scale());
 		fWindow->Show();
 		ASSERT_TRUE(WaitUntilIdle(fWindow));
 	}
@@ -350,7 +350,7 @@ TEST_P(PlaylistWindowTest, NamesAreCutByteByByteToWhatFits)
 		BWindow* window = new BWindow(BRect(600, 300, 600 + c.width - 1, 300 + 2 * height - 1),
 		                              "rows", B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
 		auto* list =
-		    new SkinListView(BRect(0, 0, c.width - 1, height - 1), fSkin.get(), s, BMessenger());
+		    new SkinListView(BRect(0, 0, c.width - 1, height - 1), fSkin.get(), BMessenger(), s);
 		window->AddChild(list);
 		list->SetRows({c.name});
 		window->AddChild(
