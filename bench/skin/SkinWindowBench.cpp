@@ -1,148 +1,123 @@
-// A full redraw of the skinned playlist and equaliser at double size with smoothed sheets,
-// as the window does it: the view invalidated under the window's lock and the window's
-// update pass run on its own thread, timed until it has drawn (the headless display server,
-// so no screen's present is in it). Peers in the same run: the round trip alone (a sync
-// with nothing to draw), and one memcpy of the window's pixel bytes (the copy floor). The
-// playlist is measured with 10 and 10,000 rows: only the visible rows draw, so the two
-// should take the same time; and with names that fit and names that must be cut.
+// The skinned main player's drawing at double size with smoothing, in the program's own
+// skin, on the headless display server: a full redraw (the player's view and its analyser,
+// as the update pass calls them), and one analyser tick with its redraw while the synthetic
+// track plays. The peers copy the same number of pixels row by row into a buffer as wide
+// as the window's (the memory-bandwidth floor of each). The hand-over of the pixels to the
+// screen is the display server's and left out of both.
 #include <benchmark/benchmark.h>
 
-#include <Window.h>
-
 #include <cstring>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "EqView.h"
-#include "EqWindow.h"
-#include "PlaylistView.h"
-#include "PlaylistWindow.h"
-#include "SkinFixtures.h"
-#include "SkinListView.h"
-#include "WinampSkin.h"
-#include "WindowTesting.h"
+#include <MessageRunner.h>
 
-using namespace skintest;
+#include "AudioBuf.h"
+#include "SkinMainView.h"
+#include "SkinWindow.h"
+#include "SyntheticTrack.h"
+#include "WinampSkin.h"
+#include "WinampVis.h"
+#include "WindowTesting.h"
 
 namespace {
 
-constexpr int kScale = 2;
-constexpr size_t kWindowBytes = size_t(275 * kScale) * (116 * kScale) * 4;
-
-// Textured sheets at their classic sizes, as a real skin's would be.
-WinampSkin& Skin()
+struct Player
 {
-	static WinampSkin* skin = [] {
-		auto texture = [](int32_t x, int32_t y) {
-			uint32_t noise = (uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) >> 29;
-			return (uint32_t(x / 8 % 4 * 40 + noise) << 16) | (uint32_t(y / 4 % 8 * 20) << 8) |
-			       uint32_t((x + y) % 64 + noise);
-		};
-		ZipBuilder archive;
-		archive.Deflated("pledit.bmp", BuildBmp({280, 186, 24, texture}));
-		archive.Deflated("eqmain.bmp", BuildBmp({275, 315, 24, texture}));
-		archive.Deflated("pledit.txt", Text("[Text]\r\nNormal=#00FF00\r\nCurrent=#FFFFFF\r\n"
-		                                    "NormalBG=#000000\r\nSelectedBG=#0000C6\r\n"));
-		Bytes zip = archive.Finish();
-		auto* loaded = new WinampSkin();
-		loaded->LoadFromMemory(zip.data(), zip.size());
-		loaded->SetScale(kScale, true);
-		return loaded;
-	}();
-	return *skin;
-}
-
-// Names that fit, or names too long for the row, which are cut byte by byte.
-std::vector<std::string> Stations(int32 count, bool cut)
-{
-	std::vector<std::string> names;
-	for (int32 i = 0; i < count; i++) {
-		std::string name = "Deep House Radio " + std::to_string(i + 1);
-		names.push_back(cut ? name + " - the longest running house music station on air" : name);
-	}
-	return names;
-}
-
-void Quit(BWindow* window)
-{
-	if (window->Lock())
-		window->Quit();
-	wf::testing::WaitUntilGone(window);
-}
-
-// Redraws view (and its children) whole, count times, until the window has drawn.
-void Redraw(benchmark::State& state, BWindow* window, BView* view)
-{
-	window->Show();
-	wf::testing::WaitUntilIdle(window);
-	for (auto _ : state) {
+	Player()
+	{
+		wf::testing::UseHeadlessDisplay(1920, 1080);
+		if (!skin.Load(WF_OWN_SKIN))
+			return;
+		skin.SetScale(2, true);
+		window = new SkinWindow(BPoint(100, 100), &skin, BMessenger(), 2);
+		window->Show();
+		wf::testing::WaitUntilIdle(window);
 		window->Lock();
-		view->Invalidate();
+		// The benchmarks tick by hand.
+		delete window->view->vis->runner;
+		window->view->vis->runner = nullptr;
+		SkinMainView* view = window->view;
+		view->title = "Lanterns Over the Fold";
+		view->artist = "The Synthetic Wrens";
+		view->playing = true;
+		view->position = 37;
+		view->duration = 240;
 		window->Unlock();
-		wf::testing::WaitUntilIdle(window);
+		gAudio.Publish(SyntheticTrack(10), kSyntheticRate, 2);
+		std::lock_guard<std::mutex> hold(gAudio.lock);
+		gAudio.readPos = uint64_t(6.2 * kSyntheticRate) * 2;
 	}
-	state.SetBytesProcessed(state.iterations() * int64_t(kWindowBytes));
+
+	WinampSkin skin;
+	SkinWindow* window = nullptr;
+};
+
+Player& ThePlayer()
+{
+	static Player player;
+	return player;
 }
 
-void BM_PlaylistRedraw(benchmark::State& state)
+void BM_PlayerRedraw2x(benchmark::State& state)
 {
-	auto* window = new PlaylistWindow(BPoint(40, 40), &Skin(), BMessenger(), kScale);
-	window->view->list->SetRows(Stations(int32(state.range(0)), state.range(1) != 0));
-	window->view->list->selected = 3;
-	window->view->list->current = 1;
-	Redraw(state, window, window->view);
-	Quit(window);
-}
-// Arguments: rows, and whether the names are cut.
-BENCHMARK(BM_PlaylistRedraw)
-    ->Args({10, 0})
-    ->Args({10000, 0})
-    ->Args({10, 1})
-    ->Args({10000, 1})
-    ->Unit(benchmark::kMicrosecond);
-
-void BM_EqRedraw(benchmark::State& state)
-{
-	auto* window = new EqWindow(BPoint(40, 300), &Skin(), BMessenger(), kScale);
-	for (int32 i = 0; i < EqView::kBands; i++)
-		window->view->bands[i] = (i % 3 - 1) * 13.0f;
-	window->view->on = true;
-	Redraw(state, window, window->view);
-	Quit(window);
-}
-BENCHMARK(BM_EqRedraw)->Unit(benchmark::kMicrosecond);
-
-// The same round trip with nothing invalidated: what the redraws spend beyond drawing.
-void BM_RoundTrip(benchmark::State& state)
-{
-	auto* window = new EqWindow(BPoint(40, 300), &Skin(), BMessenger(), kScale);
-	window->Show();
-	wf::testing::WaitUntilIdle(window);
-	for (auto _ : state)
-		wf::testing::WaitUntilIdle(window);
-	Quit(window);
-}
-BENCHMARK(BM_RoundTrip)->Unit(benchmark::kMicrosecond);
-
-void BM_CopyFloor(benchmark::State& state)
-{
-	std::vector<uint8> from(kWindowBytes, 1), to(kWindowBytes);
+	Player& player = ThePlayer();
+	if (player.window == nullptr) {
+		state.SkipWithError("the own skin did not load");
+		return;
+	}
+	player.window->Lock();
+	SkinMainView* view = player.window->view;
 	for (auto _ : state) {
-		memcpy(to.data(), from.data(), kWindowBytes);
+		view->Draw(view->Bounds());
+		view->vis->Draw(view->vis->Bounds());
 		benchmark::ClobberMemory();
 	}
-	state.SetBytesProcessed(state.iterations() * int64_t(kWindowBytes));
+	player.window->Unlock();
 }
-BENCHMARK(BM_CopyFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayerRedraw2x)->Unit(benchmark::kMicrosecond);
+
+void BM_AnalyserTick2x(benchmark::State& state)
+{
+	Player& player = ThePlayer();
+	if (player.window == nullptr) {
+		state.SkipWithError("the own skin did not load");
+		return;
+	}
+	player.window->Lock();
+	WinampVis* vis = player.window->view->vis;
+	for (auto _ : state) {
+		vis->Tick();
+		vis->Draw(vis->Bounds());
+		benchmark::ClobberMemory();
+	}
+	player.window->Unlock();
+}
+BENCHMARK(BM_AnalyserTick2x)->Unit(benchmark::kMicrosecond);
+
+// Copies width x height pixels between two buffers of the player's width at double size.
+void CopyPixels(benchmark::State& state, int32 width, int32 height)
+{
+	const size_t stride = 550;
+	std::vector<uint32> source(stride * 232, 0x123456), target(stride * 232);
+	for (auto _ : state) {
+		for (int32 y = 0; y < height; y++)
+			std::memcpy(&target[y * stride], &source[y * stride], width * sizeof(uint32));
+		benchmark::ClobberMemory();
+	}
+}
+
+void BM_CopyPlayerPixels(benchmark::State& state)
+{
+	CopyPixels(state, 550, 232);
+}
+BENCHMARK(BM_CopyPlayerPixels)->Unit(benchmark::kMicrosecond);
+
+void BM_CopyAnalyserPixels(benchmark::State& state)
+{
+	CopyPixels(state, 152, 32);
+}
+BENCHMARK(BM_CopyAnalyserPixels)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-	wf::testing::UseHeadlessDisplay(1920, 1080);
-	benchmark::Initialize(&argc, argv);
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	return 0;
-}
+BENCHMARK_MAIN();

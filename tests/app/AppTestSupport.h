@@ -42,6 +42,7 @@ protected:
 	std::string FormMessage();
 	int32 Progress();
 	std::vector<std::string> StationRows();
+	bool NowPlayingHasArt();
 	std::string NowPlayingTitle();
 	int32 NowPlayingRating();
 	bool FormShown();
