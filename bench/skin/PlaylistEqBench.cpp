@@ -1,16 +1,18 @@
-// A full redraw of the skinned playlist and equaliser at double size with smoothed sheets,
-// as the window does it: the view invalidated under the window's lock and the window's
-// update pass run on its own thread, timed until it has drawn (the headless display server,
-// so no screen's present is in it). Peers in the same run: the round trip alone (a sync
-// with nothing to draw), and one memcpy of the window's pixel bytes (the copy floor). The
-// playlist is measured with 10 and 10,000 rows: only the visible rows draw, so the two
-// should take the same time; and with names that fit and names that must be cut.
+// The skinned station list's and equaliser's drawing at double size with smoothing, in the
+// program's own skin, on the headless display server. Two ways for each window:
+// - Draw: the views' Draw calls as the update pass makes them (the list after its frame),
+//   on the bench's thread under the window's lock, like the main player's figure;
+// - Redraw: the view invalidated and the window's own update pass run on its thread,
+//   timed until it has drawn (the window's top view is filled first, and the round trip
+//   to the window's thread is in it; BM_RoundTrip is that trip with nothing to draw).
+// The station list is drawn with 10 and 10,000 rows (only the visible rows draw, so the two
+// should take the same time) and with names that fit and names cut byte by byte. The peer
+// copies the window's pixels row by row into a buffer as wide (the memory-bandwidth floor).
 #include <benchmark/benchmark.h>
 
 #include <Window.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,39 +20,26 @@
 #include "EqWindow.h"
 #include "PlaylistView.h"
 #include "PlaylistWindow.h"
-#include "SkinFixtures.h"
 #include "SkinListView.h"
 #include "WinampSkin.h"
 #include "WindowTesting.h"
 
-using namespace skintest;
-
 namespace {
 
 constexpr int kScale = 2;
-constexpr size_t kWindowBytes = size_t(275 * kScale) * (116 * kScale) * 4;
+constexpr int32 kWidth = 275 * kScale, kHeight = 116 * kScale;
 
-// Textured sheets at their classic sizes, as a real skin's would be.
-WinampSkin& Skin()
+WinampSkin* Skin()
 {
 	static WinampSkin* skin = [] {
-		auto texture = [](int32_t x, int32_t y) {
-			uint32_t noise = (uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) >> 29;
-			return (uint32_t(x / 8 % 4 * 40 + noise) << 16) | (uint32_t(y / 4 % 8 * 20) << 8) |
-			       uint32_t((x + y) % 64 + noise);
-		};
-		ZipBuilder archive;
-		archive.Deflated("pledit.bmp", BuildBmp({280, 186, 24, texture}));
-		archive.Deflated("eqmain.bmp", BuildBmp({275, 315, 24, texture}));
-		archive.Deflated("pledit.txt", Text("[Text]\r\nNormal=#00FF00\r\nCurrent=#FFFFFF\r\n"
-		                                    "NormalBG=#000000\r\nSelectedBG=#0000C6\r\n"));
-		Bytes zip = archive.Finish();
+		wf::testing::UseHeadlessDisplay(1920, 1080);
 		auto* loaded = new WinampSkin();
-		loaded->LoadFromMemory(zip.data(), zip.size());
+		if (!loaded->Load(WF_OWN_SKIN))
+			return static_cast<WinampSkin*>(nullptr);
 		loaded->SetScale(kScale, true);
 		return loaded;
 	}();
-	return *skin;
+	return skin;
 }
 
 // Names that fit, or names too long for the row, which are cut byte by byte.
@@ -71,78 +60,131 @@ void Quit(BWindow* window)
 	wf::testing::WaitUntilGone(window);
 }
 
-// Redraws view (and its children) whole, count times, until the window has drawn.
-void Redraw(benchmark::State& state, BWindow* window, BView* view)
+PlaylistWindow* OpenPlaylist(const benchmark::State& state)
 {
+	auto* window = new PlaylistWindow(BPoint(40, 40), Skin(), BMessenger(), kScale);
+	SkinListView* list = window->view->list;
+	list->SetRows(Stations(int32(state.range(0)), state.range(1) != 0));
+	list->selected = 3;
+	list->current = 1;
 	window->Show();
 	wf::testing::WaitUntilIdle(window);
+	return window;
+}
+
+EqWindow* OpenEq()
+{
+	auto* window = new EqWindow(BPoint(40, 300), Skin(), BMessenger(), kScale);
+	for (int32 i = 0; i < EqView::kBands; i++)
+		window->view->bands[i] = float(i % 3 - 1) * 13;
+	window->view->on = true;
+	window->Show();
+	wf::testing::WaitUntilIdle(window);
+	return window;
+}
+
+// Invalidates view and waits until its window has drawn, each iteration.
+void Redraw(benchmark::State& state, BWindow* window, BView* view)
+{
 	for (auto _ : state) {
 		window->Lock();
 		view->Invalidate();
 		window->Unlock();
 		wf::testing::WaitUntilIdle(window);
 	}
-	state.SetBytesProcessed(state.iterations() * int64_t(kWindowBytes));
+}
+
+bool HaveSkin(benchmark::State& state)
+{
+	if (Skin() != nullptr)
+		return true;
+	state.SkipWithError("the own skin did not load");
+	return false;
+}
+
+void BM_PlaylistDraw(benchmark::State& state)
+{
+	if (!HaveSkin(state))
+		return;
+	PlaylistWindow* window = OpenPlaylist(state);
+	window->Lock();
+	PlaylistView* view = window->view;
+	for (auto _ : state) {
+		view->Draw(view->Bounds());
+		view->list->Draw(view->list->Bounds());
+		benchmark::ClobberMemory();
+	}
+	window->Unlock();
+	Quit(window);
 }
 
 void BM_PlaylistRedraw(benchmark::State& state)
 {
-	auto* window = new PlaylistWindow(BPoint(40, 40), &Skin(), BMessenger(), kScale);
-	window->view->list->SetRows(Stations(int32(state.range(0)), state.range(1) != 0));
-	window->view->list->selected = 3;
-	window->view->list->current = 1;
+	if (!HaveSkin(state))
+		return;
+	PlaylistWindow* window = OpenPlaylist(state);
 	Redraw(state, window, window->view);
 	Quit(window);
 }
+
 // Arguments: rows, and whether the names are cut.
-BENCHMARK(BM_PlaylistRedraw)
+BENCHMARK(BM_PlaylistDraw)
     ->Args({10, 0})
     ->Args({10000, 0})
     ->Args({10, 1})
     ->Args({10000, 1})
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlaylistRedraw)->Args({10, 0})->Args({10000, 0})->Unit(benchmark::kMicrosecond);
+
+void BM_EqDraw(benchmark::State& state)
+{
+	if (!HaveSkin(state))
+		return;
+	EqWindow* window = OpenEq();
+	window->Lock();
+	EqView* view = window->view;
+	for (auto _ : state) {
+		view->Draw(view->Bounds());
+		benchmark::ClobberMemory();
+	}
+	window->Unlock();
+	Quit(window);
+}
+BENCHMARK(BM_EqDraw)->Unit(benchmark::kMicrosecond);
 
 void BM_EqRedraw(benchmark::State& state)
 {
-	auto* window = new EqWindow(BPoint(40, 300), &Skin(), BMessenger(), kScale);
-	for (int32 i = 0; i < EqView::kBands; i++)
-		window->view->bands[i] = (i % 3 - 1) * 13.0f;
-	window->view->on = true;
+	if (!HaveSkin(state))
+		return;
+	EqWindow* window = OpenEq();
 	Redraw(state, window, window->view);
 	Quit(window);
 }
 BENCHMARK(BM_EqRedraw)->Unit(benchmark::kMicrosecond);
 
-// The same round trip with nothing invalidated: what the redraws spend beyond drawing.
 void BM_RoundTrip(benchmark::State& state)
 {
-	auto* window = new EqWindow(BPoint(40, 300), &Skin(), BMessenger(), kScale);
-	window->Show();
-	wf::testing::WaitUntilIdle(window);
+	if (!HaveSkin(state))
+		return;
+	EqWindow* window = OpenEq();
 	for (auto _ : state)
 		wf::testing::WaitUntilIdle(window);
 	Quit(window);
 }
 BENCHMARK(BM_RoundTrip)->Unit(benchmark::kMicrosecond);
 
-void BM_CopyFloor(benchmark::State& state)
+void BM_CopyWindowPixels(benchmark::State& state)
 {
-	std::vector<uint8> from(kWindowBytes, 1), to(kWindowBytes);
+	std::vector<uint32> source(size_t(kWidth) * kHeight, 0x123456), target(source.size());
 	for (auto _ : state) {
-		memcpy(to.data(), from.data(), kWindowBytes);
+		for (int32 y = 0; y < kHeight; y++)
+			std::memcpy(&target[size_t(y) * kWidth], &source[size_t(y) * kWidth],
+			            kWidth * sizeof(uint32));
 		benchmark::ClobberMemory();
 	}
-	state.SetBytesProcessed(state.iterations() * int64_t(kWindowBytes));
 }
-BENCHMARK(BM_CopyFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyWindowPixels)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-	wf::testing::UseHeadlessDisplay(1920, 1080);
-	benchmark::Initialize(&argc, argv);
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	return 0;
-}
+BENCHMARK_MAIN();

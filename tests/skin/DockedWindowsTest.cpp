@@ -59,9 +59,9 @@ protected:
 	void SetUp() override
 	{
 		const int s = GetParam();
-		fSkin = MakeSkin(
-		    {{"pledit.bmp", CoordinateSheet(280, 186)}, {"eqmain.bmp", CoordinateSheet(275, 315)}},
-		    s);
+		fSkin = MakeSkin({{"pledit.bmp", PatternSheet(kPleditId, 280, 186)},
+		                  {"eqmain.bmp", PatternSheet(kEqMainId, 275, 315)}},
+		                 s);
 		ASSERT_NE(fSkin, nullptr);
 		// The playlist as the skin-mode controller places it, two blank rows below the main
 		// player; the equaliser further down.

@@ -34,7 +34,7 @@ protected:
 
 	void SetUp() override
 	{
-		fSink = new MessageSink();
+		fSink = new MessageLog();
 		fSink->Run();
 	}
 
@@ -49,7 +49,8 @@ protected:
 
 	int Scale() const { return GetParam(); }
 
-	void Open(std::map<std::string, Bytes> members = {{"eqmain.bmp", CoordinateSheet(275, 315)}})
+	void Open(std::map<std::string, Bytes> members = {
+	              {"eqmain.bmp", PatternSheet(kEqMainId, 275, 315)}})
 	{
 		fSkin = MakeSkin(members, Scale());
 		ASSERT_NE(fSkin, nullptr);
@@ -90,7 +91,7 @@ protected:
 	}
 
 	std::unique_ptr<WinampSkin> fSkin;
-	MessageSink* fSink = nullptr;
+	MessageLog* fSink = nullptr;
 	EqWindow* fWindow = nullptr;
 };
 
@@ -134,16 +135,17 @@ TEST_P(EqWindowTest, TheFrameButtonsAndBackgroundComeFromTheirSprites)
 	const int s = Scale();
 	for (const auto& point : points) {
 		SCOPED_TRACE(testing::Message() << point.unit.x << ", " << point.unit.y);
-		EXPECT_EQ(pixels.SheetAt(point.unit.x * s, point.unit.y * s), point.source);
-		EXPECT_EQ(pixels.SheetAt(point.unit.x * s + s - 1, point.unit.y * s + s - 1), point.source);
+		EXPECT_EQ(pixels.SheetAt(point.unit.x * s, point.unit.y * s, kEqMainId), point.source);
+		EXPECT_EQ(pixels.SheetAt(point.unit.x * s + s - 1, point.unit.y * s + s - 1, kEqMainId),
+		          point.source);
 	}
 	WithView([](EqView* view) {
 		view->on = true;
 		view->autoMode = true;
 	});
 	WindowPixels lit(fWindow);
-	EXPECT_EQ(lit.SheetAt(14 * s, 18 * s), (SheetPoint{69, 119}));
-	EXPECT_EQ(lit.SheetAt(39 * s, 18 * s), (SheetPoint{94, 119}));
+	EXPECT_EQ(lit.SheetAt(14 * s, 18 * s, kEqMainId), (SheetPoint{69, 119}));
+	EXPECT_EQ(lit.SheetAt(39 * s, 18 * s, kEqMainId), (SheetPoint{94, 119}));
 }
 
 TEST_P(EqWindowTest, EachSliderShowsTheFrameAndThumbOfItsValue)
@@ -159,14 +161,14 @@ TEST_P(EqWindowTest, EachSliderShowsTheFrameAndThumbOfItsValue)
 		for (int32 slider = EqView::kPreamp; slider < EqView::kBands; slider++) {
 			SCOPED_TRACE(slider);
 			const int32 x = SliderX(slider) * s, top = 38 * s;
-			EXPECT_EQ(pixels.SheetAt(x, top), background);
-			EXPECT_EQ(pixels.SheetAt(x + 14 * s - 1, top + 63 * s - 1),
+			EXPECT_EQ(pixels.SheetAt(x, top, kEqMainId), background);
+			EXPECT_EQ(pixels.SheetAt(x + 14 * s - 1, top + 63 * s - 1, kEqMainId),
 			          (SheetPoint{background.x + 13, background.y + 62}));
-			EXPECT_EQ(pixels.SheetAt(x + s, top + offset), (SheetPoint{0, 164}));
-			EXPECT_EQ(pixels.SheetAt(x + 12 * s - 1, top + offset + 11 * s - 1),
+			EXPECT_EQ(pixels.SheetAt(x + s, top + offset, kEqMainId), (SheetPoint{0, 164}));
+			EXPECT_EQ(pixels.SheetAt(x + 12 * s - 1, top + offset + 11 * s - 1, kEqMainId),
 			          (SheetPoint{10, 174}));
 			if (offset > 0) {
-				EXPECT_NE(pixels.SheetAt(x + s, top + offset - 1), (SheetPoint{0, 164}));
+				EXPECT_NE(pixels.SheetAt(x + s, top + offset - 1, kEqMainId), (SheetPoint{0, 164}));
 			}
 		}
 	}
@@ -180,19 +182,19 @@ TEST_P(EqWindowTest, TheCurveTakesItsColourFromTheSheetsColumn)
 	SetAll(0);
 	WindowPixels flat(fWindow);
 	for (int32 x = 87 * s; x <= 196 * s; x++)
-		ASSERT_EQ(flat.SheetAt(x, 26 * s), (SheetPoint{115, 303})) << x;
-	EXPECT_EQ(flat.SheetAt(100 * s, 26 * s - 1), (SheetPoint{13, 302}));
-	EXPECT_EQ(flat.SheetAt(100 * s, 26 * s + 1),
+		ASSERT_EQ(flat.SheetAt(x, 26 * s, kEqMainId), (SheetPoint{115, 303})) << x;
+	EXPECT_EQ(flat.SheetAt(100 * s, 26 * s - 1, kEqMainId), (SheetPoint{13, 302}));
+	EXPECT_EQ(flat.SheetAt(100 * s, 26 * s + 1, kEqMainId),
 	          s == 1 ? (SheetPoint{13, 304}) : (SheetPoint{13, 303}));
 
 	// Flat at the top: row 0 of the column.
 	SetAll(20);
-	EXPECT_EQ(WindowPixels(fWindow).SheetAt(150 * s, 17 * s), (SheetPoint{115, 294}));
+	EXPECT_EQ(WindowPixels(fWindow).SheetAt(150 * s, 17 * s, kEqMainId), (SheetPoint{115, 294}));
 	SetAll(0);
 
 	// From the top to the middle: rows 0 and 9 average to 4.5, which rounds to row 5.
 	WithView([](EqView* view) { view->bands[0] = 20; });
-	EXPECT_EQ(WindowPixels(fWindow).SheetAt(87 * s, 17 * s), (SheetPoint{115, 299}));
+	EXPECT_EQ(WindowPixels(fWindow).SheetAt(87 * s, 17 * s, kEqMainId), (SheetPoint{115, 299}));
 
 	// Alternating ends: each segment from the top row to the bottom one, coloured from row 9.
 	WithView([](EqView* view) {
@@ -204,7 +206,8 @@ TEST_P(EqWindowTest, TheCurveTakesItsColourFromTheSheetsColumn)
 	for (int32 i = 0; i < EqView::kBands; i++) {
 		SCOPED_TRACE(i);
 		const int32 y = i % 2 == 0 ? 17 : 35;
-		EXPECT_EQ(alternating.SheetAt((87 + kBandX[i]) * s, y * s), (SheetPoint{115, 303}));
+		EXPECT_EQ(alternating.SheetAt((87 + kBandX[i]) * s, y * s, kEqMainId),
+		          (SheetPoint{115, 303}));
 	}
 }
 
@@ -237,14 +240,14 @@ TEST_P(EqWindowTest, WithoutItsSheetTheWindowIsFlatAndItsAreasStillWork)
 
 TEST_P(EqWindowTest, ASmallSheetIsCutAtItsEdges)
 {
-	Open({{"eqmain.bmp", CoordinateSheet(100, 100)}});
+	Open({{"eqmain.bmp", PatternSheet(kEqMainId, 100, 100)}});
 	SetAll(0);
 	WindowPixels pixels(fWindow);
 	const int s = Scale();
-	EXPECT_EQ(pixels.SheetAt(5 * s, 50 * s), (SheetPoint{5, 50}));
-	EXPECT_EQ(pixels.SheetAt(99 * s, 99 * s), (SheetPoint{99, 99}));
+	EXPECT_EQ(pixels.SheetAt(5 * s, 50 * s, kEqMainId), (SheetPoint{5, 50}));
+	EXPECT_EQ(pixels.SheetAt(99 * s, 99 * s, kEqMainId), (SheetPoint{99, 99}));
 	// The colour column lies beyond the sheet: its last pixel is taken.
-	EXPECT_EQ(pixels.SheetAt(100 * s, 26 * s), (SheetPoint{99, 99}));
+	EXPECT_EQ(pixels.SheetAt(100 * s, 26 * s, kEqMainId), (SheetPoint{99, 99}));
 }
 
 TEST_P(EqWindowTest, ASliderPressJumpsTheThumbUnlessItLandsOnIt)
@@ -276,13 +279,15 @@ TEST_P(EqWindowTest, ASliderPressJumpsTheThumbUnlessItLandsOnIt)
 		EXPECT_TRUE(View()->sliderDragging);
 		// Held, the thumb is drawn pressed.
 		const int32 offset = EqView::ThumbOffset(c.value, s);
-		EXPECT_EQ(WindowPixels(fWindow).SheetAt((SliderX(c.slider) + 1) * s, 38 * s + offset),
-		          (SheetPoint{0, 176}));
+		EXPECT_EQ(
+		    WindowPixels(fWindow).SheetAt((SliderX(c.slider) + 1) * s, 38 * s + offset, kEqMainId),
+		    (SheetPoint{0, 176}));
 		MouseUp(fWindow, OnTrack(c.slider, c.relY));
 		EXPECT_EQ(View()->activeSlider, EqView::kNoSlider);
 		EXPECT_FALSE(View()->sliderDragging);
-		EXPECT_EQ(WindowPixels(fWindow).SheetAt((SliderX(c.slider) + 1) * s, 38 * s + offset),
-		          (SheetPoint{0, 164}));
+		EXPECT_EQ(
+		    WindowPixels(fWindow).SheetAt((SliderX(c.slider) + 1) * s, 38 * s + offset, kEqMainId),
+		    (SheetPoint{0, 164}));
 	}
 }
 
@@ -329,9 +334,8 @@ TEST_P(EqWindowTest, OnAndAutoToggleAndPresetsAndTheGapsDoNothing)
 			EXPECT_EQ(band, 5);
 		EXPECT_EQ(View()->activeSlider, EqView::kNoSlider);
 	}
-	fSink->PostMessage('mark');
-	ASSERT_TRUE(fSink->WaitForCount(1));
-	EXPECT_EQ(fSink->Messages().size(), 1u) << "the values reach nobody";
+	fSink->Drain();
+	EXPECT_TRUE(fSink->Messages().empty()) << "the values reach nobody";
 }
 
 TEST_P(EqWindowTest, TheCloseButtonHidesTheWindowAndTheValuesStay)
@@ -394,8 +398,8 @@ TEST_P(EqWindowTest, ReloadingTheSkinKeepsTheValues)
 	EXPECT_EQ(View()->preamp, -3);
 	EXPECT_TRUE(View()->on);
 	WindowPixels pixels(fWindow);
-	EXPECT_EQ(pixels.SheetAt(275 * other - 1, 116 * other - 1), (SheetPoint{274, 115}));
-	EXPECT_EQ(pixels.SheetAt(14 * other, 18 * other), (SheetPoint{69, 119}));
+	EXPECT_EQ(pixels.SheetAt(275 * other - 1, 116 * other - 1, kEqMainId), (SheetPoint{274, 115}));
+	EXPECT_EQ(pixels.SheetAt(14 * other, 18 * other, kEqMainId), (SheetPoint{69, 119}));
 }
 
 } // namespace

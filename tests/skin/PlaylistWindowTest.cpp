@@ -40,7 +40,7 @@ protected:
 
 	void SetUp() override
 	{
-		fSink = new MessageSink();
+		fSink = new MessageLog();
 		fSink->Run();
 	}
 
@@ -56,9 +56,10 @@ protected:
 
 	int Scale() const { return GetParam(); }
 
-	void Open(std::map<std::string, Bytes> members = {{"pledit.bmp", CoordinateSheet(280, 186)},
-	                                                  {"pledit.txt", Text(TestPledit())}},
-	          bool smooth = false)
+	void
+	Open(std::map<std::string, Bytes> members = {{"pledit.bmp", PatternSheet(kPleditId, 280, 186)},
+	                                             {"pledit.txt", Text(TestPledit())}},
+	     bool smooth = false)
 	{
 		fSkin = MakeSkin(members, Scale(), smooth);
 		ASSERT_NE(fSkin, nullptr);
@@ -83,22 +84,15 @@ protected:
 	// The middle of row slot k of the list, in window pixels.
 	BPoint Row(int32 k) { return Unit(100, 20) + BPoint(0, (k + 0.5f) * List()->rowHeight); }
 
-	// True once everything the window sent before has reached the sink.
+	// What the window has sent so far, once it has all arrived.
 	std::vector<BMessage> Sent()
 	{
-		size_t before = fSink->Messages().size();
-		fSink->PostMessage('mark');
-		EXPECT_TRUE(fSink->WaitForCount(before + 1));
-		std::vector<BMessage> sent;
-		for (const BMessage& message : fSink->Messages()) {
-			if (message.what != 'mark')
-				sent.push_back(message);
-		}
-		return sent;
+		fSink->Drain();
+		return fSink->Messages();
 	}
 
 	std::unique_ptr<WinampSkin> fSkin;
-	MessageSink* fSink = nullptr;
+	MessageLog* fSink = nullptr;
 	PlaylistWindow* fWindow = nullptr;
 };
 
@@ -141,8 +135,9 @@ TEST_P(PlaylistWindowTest, TheFrameIsDrawnFromItsSprites)
 	for (const FramePoint& point : frame) {
 		SCOPED_TRACE(testing::Message() << point.unit.x << ", " << point.unit.y);
 		// Both corners of the unit's pixel block.
-		EXPECT_EQ(pixels.SheetAt(point.unit.x * s, point.unit.y * s), point.source);
-		EXPECT_EQ(pixels.SheetAt(point.unit.x * s + s - 1, point.unit.y * s + s - 1), point.source);
+		EXPECT_EQ(pixels.SheetAt(point.unit.x * s, point.unit.y * s, kPleditId), point.source);
+		EXPECT_EQ(pixels.SheetAt(point.unit.x * s + s - 1, point.unit.y * s + s - 1, kPleditId),
+		          point.source);
 	}
 }
 
@@ -160,16 +155,16 @@ TEST_P(PlaylistWindowTest, TheThumbStandsForTheFirstRowShown)
 			fWindow->view->Invalidate();
 		});
 		WindowPixels pixels(fWindow);
-		EXPECT_EQ(pixels.SheetAt(260 * s, y * s), (SheetPoint{52, 53}));
-		EXPECT_EQ(pixels.SheetAt(268 * s - 1, (y + 18) * s - 1), (SheetPoint{59, 70}));
-		EXPECT_NE(pixels.SheetAt(260 * s, y * s - 1).x, 52);
-		EXPECT_NE(pixels.SheetAt(260 * s, (y + 18) * s).x, 52);
+		EXPECT_EQ(pixels.SheetAt(260 * s, y * s, kPleditId), (SheetPoint{52, 53}));
+		EXPECT_EQ(pixels.SheetAt(268 * s - 1, (y + 18) * s - 1, kPleditId), (SheetPoint{59, 70}));
+		EXPECT_NE(pixels.SheetAt(260 * s, y * s - 1, kPleditId).x, 52);
+		EXPECT_NE(pixels.SheetAt(260 * s, (y + 18) * s, kPleditId).x, 52);
 	}
 
 	// As many rows as fit: no thumb, the side shows through.
 	WithList([&](SkinListView* list) { list->SetRows(Names(visible)); });
 	WindowPixels pixels(fWindow);
-	EXPECT_EQ(pixels.SheetAt(260 * s, 20 * s), (SheetPoint{36, 42}));
+	EXPECT_EQ(pixels.SheetAt(260 * s, 20 * s, kPleditId), (SheetPoint{36, 42}));
 }
 
 TEST_P(PlaylistWindowTest, WithoutItsSheetTheFrameIsFlatAndTheRowsStillDraw)
@@ -433,8 +428,8 @@ TEST_P(PlaylistWindowTest, TheWheelScrollsThreeRowsANotchWithinTheList)
 	WithList([&](SkinListView* list) { list->SetRows(Names(visible + 10)); });
 	Wheel(fWindow, 100);
 	WindowPixels pixels(fWindow);
-	EXPECT_EQ(pixels.SheetAt(260 * Scale(), 60 * Scale()), (SheetPoint{52, 53}));
-	EXPECT_EQ(pixels.SheetAt(260 * Scale(), 20 * Scale()), (SheetPoint{36, 42}));
+	EXPECT_EQ(pixels.SheetAt(260 * Scale(), 60 * Scale(), kPleditId), (SheetPoint{52, 53}));
+	EXPECT_EQ(pixels.SheetAt(260 * Scale(), 20 * Scale(), kPleditId), (SheetPoint{36, 42}));
 }
 
 TEST_P(PlaylistWindowTest, DraggingTheThumbScrollsAndStopsAtBothEnds)
@@ -454,7 +449,8 @@ TEST_P(PlaylistWindowTest, DraggingTheThumbScrollsAndStopsAtBothEnds)
 	MouseUp(fWindow, press + BPoint(0, 1000));
 	EXPECT_EQ(List()->top, 10);
 	EXPECT_FALSE(fWindow->view->scrolling);
-	EXPECT_EQ(WindowPixels(fWindow).SheetAt(260 * Scale(), 60 * Scale()), (SheetPoint{52, 53}));
+	EXPECT_EQ(WindowPixels(fWindow).SheetAt(260 * Scale(), 60 * Scale(), kPleditId),
+	          (SheetPoint{52, 53}));
 
 	// Everything shown: nothing to scroll.
 	WithList([&](SkinListView* list) { list->SetRows(Names(visible)); });
@@ -542,12 +538,12 @@ TEST_P(PlaylistWindowTest, ReloadingTheSkinLaysTheWindowOutAgainAndKeepsTheRows)
 	font.GetHeight(&height);
 	EXPECT_EQ(List()->rowHeight, int32(height.ascent + height.descent + height.leading + 1.5f));
 	WindowPixels pixels(fWindow);
-	EXPECT_EQ(pixels.SheetAt(275 * other - 1, 116 * other - 1), (SheetPoint{275, 109}));
+	EXPECT_EQ(pixels.SheetAt(275 * other - 1, 116 * other - 1, kPleditId), (SheetPoint{275, 109}));
 }
 
 TEST_P(PlaylistWindowTest, TheTitleStripOpensTheSkinMenuAtItsCorner)
 {
-	Open({{"pledit.bmp", CoordinateSheet(280, 186)}}, true);
+	Open({{"pledit.bmp", PatternSheet(kPleditId, 280, 186)}}, true);
 	MouseDown(fWindow, Unit(50, 10), B_SECONDARY_MOUSE_BUTTON);
 	BWindow* menu = WaitForWindow("plMenu");
 	ASSERT_NE(menu, nullptr);

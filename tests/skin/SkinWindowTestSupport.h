@@ -1,22 +1,20 @@
-// What the skinned-window tests share: sheets whose every pixel names its own place (so a
-// misplaced or mis-clipped sprite shows as a wrong pixel), skins built from them, a looper
-// standing in for the main window, and pointer input at screen positions.
+// What the playlist and equaliser tests add to the skinned-window fixtures: their sheets,
+// patterned so every pixel names its own place (a misplaced or mis-clipped sprite shows as
+// a wrong pixel), skins built from them, the colours of their pledit.txt, a window's pixels
+// read once, and pointer input at screen positions.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <Looper.h>
 #include <Window.h>
 
-#include <condition_variable>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "SkinFixtures.h"
+#include "SkinWindowFixture.h"
 #include "WinampSkin.h"
 #include "WindowTesting.h"
 
@@ -48,24 +46,25 @@ inline void PrintTo(const SheetPoint& point, std::ostream* out)
 	*out << "(" << point.x << ", " << point.y << ")";
 }
 
-// A 24-bit sheet whose pixel (x, y) is red x mod 256, green y mod 256, blue 0x80 with the
-// high bits of x and y below it.
-inline Bytes CoordinateSheet(int32_t width, int32_t height)
+// The sheet ids the playlist and equaliser tests pattern their sheets with.
+constexpr int kPleditId = 9;
+constexpr int kEqMainId = 10;
+
+// A sheet patterned as PatternPixel gives, so every pixel tells its sheet and place.
+inline Bytes PatternSheet(int id, int32_t width, int32_t height)
 {
-	return BuildBmp({width, height, 24, [](int32_t x, int32_t y) {
-		                 uint32_t blue = 0x80 | (x >> 8) << 2 | (y >> 8);
-		                 return uint32_t(x & 0xff) << 16 | uint32_t(y & 0xff) << 8 | blue;
-	                 }});
+	return BuildBmp(
+	    {width, height, 24, [id](int32_t x, int32_t y) { return PatternPixel(id, x, y); }});
 }
 
-// The sheet point a pixel (0x..RRGGBB) shows, or (-1, -1) for a pixel no sheet has.
-inline SheetPoint SheetPointOf(uint32_t pixel)
+// The place in sheet id that a pixel (0x..RRGGBB) shows, or (-1, -1) for a pixel of no
+// place in it.
+inline SheetPoint SheetPointOf(uint32_t pixel, int id)
 {
-	uint32_t blue = pixel & 0xff;
-	if ((blue & 0x80) == 0 || (blue & 0x70) != 0)
+	const uint32_t value = (pixel & 0xffffff) ^ 0x404040;
+	if (int(value >> 18) != id + 1)
 		return {-1, -1};
-	return {int32_t((pixel >> 16 & 0xff) | (blue >> 2 & 3) << 8),
-	        int32_t((pixel >> 8 & 0xff) | (blue & 3) << 8)};
+	return {int32_t(value & 511), int32_t(value >> 9 & 511)};
 }
 
 // A skin of the given members (name → bytes), loaded and built at scale.
@@ -82,39 +81,6 @@ inline std::unique_ptr<WinampSkin> MakeSkin(const std::map<std::string, Bytes>& 
 	skin->SetScale(scale, smooth);
 	return skin;
 }
-
-// Stands in for the main window: keeps what the skinned windows send.
-class MessageSink : public BLooper
-{
-public:
-	MessageSink() : BLooper("main window") {}
-
-	void MessageReceived(BMessage* message) override
-	{
-		std::lock_guard<std::mutex> guard(fLock);
-		fMessages.push_back(*message);
-		fChanged.notify_all();
-	}
-
-	// Waits (a generous 10 s) until count messages have come.
-	bool WaitForCount(size_t count)
-	{
-		std::unique_lock<std::mutex> guard(fLock);
-		return fChanged.wait_for(guard, std::chrono::seconds(10),
-		                         [&] { return fMessages.size() >= count; });
-	}
-
-	std::vector<BMessage> Messages()
-	{
-		std::lock_guard<std::mutex> guard(fLock);
-		return fMessages;
-	}
-
-private:
-	std::mutex fLock;
-	std::condition_variable fChanged;
-	std::vector<BMessage> fMessages;
-};
 
 // What a window's pixel (window coordinates) is, without its alpha byte; 0xdeadbeef
 // outside the window.
@@ -134,7 +100,7 @@ public:
 		return fPixels[size_t(y) * fWidth + x] & 0xffffff;
 	}
 
-	SheetPoint SheetAt(int32_t x, int32_t y) const { return SheetPointOf(At(x, y)); }
+	SheetPoint SheetAt(int32_t x, int32_t y, int id) const { return SheetPointOf(At(x, y), id); }
 
 	int32_t Width() const { return fWidth; }
 	int32_t Height() const { return fHeight; }
