@@ -400,7 +400,6 @@ void MediaSession::Impl::Flush()
 		g_dbus_connection_emit_signal(fConnection, nullptr, kObjectPath, kPlayerInterface, "Seeked",
 		                              g_variant_new("(x)", gint64(position)), nullptr);
 	}
-	return G_SOURCE_REMOVE;
 }
 
 void MediaSession::Impl::Post(Request request, int64 position, double volume) const
