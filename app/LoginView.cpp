@@ -49,3 +49,29 @@ LoginView::LoginView(BRect frame)
 }
 
 LoginView::~LoginView() = default;
+
+bool LoginView::TakeSignIn(std::string* email, std::string* password)
+{
+	const char* address = fEmail->Text();
+	const char* secret = fPassword->Text();
+	if (address == nullptr || secret == nullptr || address[0] == '\0' || secret[0] == '\0') {
+		fMessage->SetText("Email and password are required.");
+		return false;
+	}
+	*email = address;
+	*password = secret;
+	fSignIn->SetEnabled(false);
+	fMessage->SetText("");
+	return true;
+}
+
+void LoginView::ShowFailure(const char* error)
+{
+	fMessage->SetText(error);
+	fSignIn->SetEnabled(true);
+}
+
+bool LoginView::Remember() const
+{
+	return fRemember->Value() == 1;
+}

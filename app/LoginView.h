@@ -5,6 +5,8 @@
 // the failure colour. A child of the main window, which reads and changes the controls on
 // its own thread; the window owns the view and the view its controls.
 
+#include <string>
+
 #include <View.h>
 
 class BButton;
@@ -23,6 +25,14 @@ public:
 	BButton* SignInButton() const { return fSignIn; }
 	BCheckBox* RememberBox() const { return fRemember; }
 	BStringView* MessageLine() const { return fMessage; }
+
+	// The e-mail address and password when both are given; the button then waits for the
+	// answer and the message line is cleared. Without either, the message line asks for
+	// both and nothing else changes.
+	bool TakeSignIn(std::string* email, std::string* password);
+	// A failed sign-in: the message line shows `error` and the button takes another try.
+	void ShowFailure(const char* error);
+	bool Remember() const;
 
 private:
 	BTextControl* fEmail;

@@ -2,7 +2,8 @@
 
 // The main window's message codes and their field names. Every sender (controls, the
 // background operations, the decode worker, the tick runner, the skinned windows and the
-// station search window) posts these; the window handles them on its own thread.
+// station search window) posts these; the window handles them on its own thread. The
+// playback controller's reports follow.
 
 #include <SupportDefs.h>
 
@@ -35,4 +36,17 @@ enum : uint32
 	kMsgTick = 'Tick',
 	kMsgTired = 'Tire',
 	kMsgVolume = 'Volm', // "vol": int32 0 ... 100, optional
+};
+
+// The playback controller's reports to the window, handed to it at once on its thread.
+// They carry no fields: the window reads what changed from the controller.
+enum : uint32
+{
+	kMsgTrackLoading = 'PcLd', // the current track is the one loading now
+	kMsgBuffering = 'PcBf',    // the queue was empty
+	kMsgTracksWanted = 'PcWt', // the station wants more tracks
+	kMsgPlaybackStarted = 'PcGo',
+	kMsgPlaybackPaused = 'PcPa', // paused or resumed
+	kMsgPlaybackStopped = 'PcSp',
+	kMsgClockTicked = 'PcTk', // the current track's elapsed seconds moved on
 };
