@@ -120,6 +120,9 @@ void MainWindow::MessageReceived(BMessage* message)
 	case kMsgError:
 		SetStatus(message->GetString("e", ""));
 		break;
+	case kMsgSessionRenewed:
+		_NoteSessionRenewed();
+		break;
 	case kMsgLogin:
 		_HandleLogin();
 		break;
@@ -279,6 +282,16 @@ void MainWindow::_HandlePlaybackReport(BMessage* message)
 		SyncSkinState();
 		break;
 	}
+}
+
+void MainWindow::_NoteSessionRenewed()
+{
+	// What the status line says stays first; the note goes once.
+	static const std::string kNote = " (session renewed)";
+	std::string status = fPanel->Status();
+	if (status.size() < kNote.size() ||
+	    status.compare(status.size() - kNote.size(), kNote.size(), kNote) != 0)
+		SetStatus((status + kNote).c_str());
 }
 
 void MainWindow::_HandleLogin()

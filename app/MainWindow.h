@@ -50,6 +50,8 @@ private:
 	void _HandleVolume(BMessage* message);
 	void _HandleSkin(BMessage* message);
 	void _HandlePlaybackReport(BMessage* message);
+	// Adds to the status line that the service's session was renewed.
+	void _NoteSessionRenewed();
 	void _OpenStationSearch();
 
 	// The interface views; children of the window, which owns them.

@@ -21,7 +21,8 @@ enum : uint32
 	kMsgPlaylistLoaded = 'PlLd',
 	kMsgPlayPause = 'PlPs',
 	kMsgPrevious = 'Prev',
-	kMsgSeek = 'Seek', // "sec": int32
+	kMsgSeek = 'Seek',           // "sec": int32
+	kMsgSessionRenewed = 'SsRn', // a background call signed in again for an ended session
 	kMsgSkinDouble = 'Sk2x',
 	kMsgSkinClear = 'SkCl',
 	kMsgSkinSmooth = 'SkSm',
