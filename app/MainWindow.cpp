@@ -17,7 +17,7 @@ MainWindow::MainWindow()
     : BWindow(BRect(200, 200, 960, 440), "Wrenfold", B_TITLED_WINDOW, B_QUIT_ON_WINDOW_CLOSE,
               B_CURRENT_WORKSPACE),
       fLoginView(nullptr), fPanel(nullptr), fSkinMode(this), fPlayback(this),
-      fCalls(this, fPlayback)
+      fCalls(this, fPlayback), fDesktop(this)
 {
 	BuildUI();
 
@@ -103,6 +103,7 @@ void MainWindow::MessageReceived(BMessage* message)
 		if (message->FindPointer("bm", &pointer) != B_OK)
 			pointer = nullptr;
 		fPanel->SetArt(static_cast<BBitmap*>(pointer));
+		fDesktop.ArtLoaded(pointer != nullptr);
 		break;
 	}
 	case kMsgAuth: {
@@ -151,10 +152,12 @@ void MainWindow::MessageReceived(BMessage* message)
 		break;
 	case kMsgPrevious:
 		fPlayback.Restart();
+		fDesktop.Seeked(0);
 		SyncSkinState();
 		break;
 	case kMsgSeek:
 		fPlayback.Seek(message->GetInt32("sec", 0));
+		fDesktop.Seeked(fPlayback.Elapsed());
 		SyncSkinState();
 		break;
 	case kMsgSkinDouble:
@@ -238,10 +241,22 @@ void MainWindow::MessageReceived(BMessage* message)
 	case kMsgClockTicked:
 		_HandlePlaybackReport(message);
 		break;
-	default:
-		BWindow::MessageReceived(message);
+	case MediaSession::kRequest: {
+		BMessage action;
+		if (fDesktop.Translate(*message, fPlayback, &action))
+			MessageReceived(&action);
 		break;
 	}
+	default:
+		BWindow::MessageReceived(message);
+		return;
+	}
+	_PublishToDesktop();
+}
+
+void MainWindow::_PublishToDesktop()
+{
+	fDesktop.Publish(fPlayback, !fPanel->IsHidden(), fPanel->Volume());
 }
 
 void MainWindow::_HandlePlaybackReport(BMessage* message)
@@ -250,6 +265,7 @@ void MainWindow::_HandlePlaybackReport(BMessage* message)
 	switch (message->what) {
 	case kMsgTrackLoading: {
 		fPanel->ShowTrack(current);
+		fDesktop.TrackChanged();
 		fCalls.AsyncLoadArt(current.albumArtUrl);
 		std::string status = "Loading: " + current.songName + " — " + current.artistName;
 		SetStatus(status.c_str());
@@ -309,6 +325,7 @@ void MainWindow::_HandleLogout()
 	fCalls.AsyncLogout();
 	fPanel->ClearStations();
 	fPanel->ClearTrack();
+	fDesktop.TrackCleared();
 	fPlayback.ForgetStation();
 	// The button was disabled by the sign-in that succeeded; the form must take another.
 	fLoginView->SignInButton()->SetEnabled(true);
@@ -333,6 +350,7 @@ void MainWindow::_HandleStationChosen(BMessage* message)
 	fPlayback.StopPlayback();
 	fPlayback.SetStation(token);
 	fPanel->ClearTrack();
+	fDesktop.TrackCleared();
 	SetStatus("Fetching playlist…");
 	fCalls.AsyncGetPlaylist(token);
 }
