@@ -19,6 +19,8 @@ BackgroundCalls::BackgroundCalls(BLooper* window, PlaybackController& playback)
 
 BackgroundCalls::~BackgroundCalls()
 {
+	if (fArtStop != nullptr)
+		*fArtStop = true;
 	std::lock_guard<std::mutex> hold(fLink->aliveLock);
 	fLink->alive = false;
 }
@@ -161,17 +163,30 @@ void BackgroundCalls::AsyncFeedback(const std::string& trackToken, bool positive
 
 void BackgroundCalls::AsyncLoadArt(const std::string& url)
 {
+	// A cover still downloading belongs to a track no longer shown.
+	if (fArtStop != nullptr)
+		*fArtStop = true;
+	fArtStop = nullptr;
 	if (url.empty())
 		return;
 	const BMessenger target(fWindow);
-	std::thread([target, url] {
-		std::vector<uint8_t> bytes = Fetch(url);
+	std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+	fArtStop = stop;
+	std::thread([target, url, stop] {
+		std::vector<uint8_t> bytes = Fetch(url, FetchLimits::Art(), stop.get());
+		if (*stop)
+			return;
 		BBitmap* bitmap = nullptr;
-		// Each load decodes its own download: loads running at once share the file.
-		if (!bytes.empty() && WriteArtFile(bytes))
+		bool written = false;
+		// Each load decodes its own download: loads running at once share the file. The
+		// cover shows even when the file cannot be written (something else stands there).
+		if (!bytes.empty()) {
+			written = WriteArtFile(bytes);
 			bitmap = BTranslationUtils::GetBitmap(bytes.data(), bytes.size());
+		}
 		BMessage reply(kMsgArtLoaded);
 		reply.AddPointer("bm", bitmap);
+		reply.AddBool("file", written && bitmap != nullptr);
 		if (target.SendMessage(&reply) != B_OK)
 			delete bitmap;
 	}).detach();

@@ -13,6 +13,7 @@
 // nothing; the others only post. Sign-in, sign-out and renewals run alone on the client,
 // every other call alongside the others (SessionKeeper).
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -48,7 +49,8 @@ public:
 	void AsyncGetStations();
 	void AsyncGetPlaylist(const std::string& stationToken);
 	void AsyncFeedback(const std::string& trackToken, bool positive, bool tired);
-	// Nothing without a URL.
+	// Abandons the art load before it (which then posts nothing) and starts this one;
+	// nothing more without a URL.
 	void AsyncLoadArt(const std::string& url);
 
 	// A copy of the station list.
@@ -67,4 +69,6 @@ private:
 	// Bumped by sign-out on the window thread, under fLock: station lists asked for before
 	// it are dropped. Only the window thread changes it, so it reads it without fLock.
 	uint64_t fSession;
+	// The stop flag of the latest art load, shared with its thread; window thread only.
+	std::shared_ptr<std::atomic<bool>> fArtStop;
 };

@@ -12,11 +12,12 @@
 #include "MessageCodes.h"
 #include "PlayerView.h"
 #include "StationSearchWindow.h"
+#include "TrackDecoder.h"
 
 MainWindow::MainWindow()
     : BWindow(BRect(200, 200, 960, 440), "Wrenfold", B_TITLED_WINDOW, B_QUIT_ON_WINDOW_CLOSE,
               B_CURRENT_WORKSPACE),
-      fLoginView(nullptr), fPanel(nullptr), fSkinMode(this), fPlayback(this),
+      fLoginView(nullptr), fPanel(nullptr), fTrackCut(false), fSkinMode(this), fPlayback(this),
       fCalls(this, fPlayback), fDesktop(this)
 {
 	BuildUI();
@@ -103,7 +104,7 @@ void MainWindow::MessageReceived(BMessage* message)
 		if (message->FindPointer("bm", &pointer) != B_OK)
 			pointer = nullptr;
 		fPanel->SetArt(static_cast<BBitmap*>(pointer));
-		fDesktop.ArtLoaded(pointer != nullptr);
+		fDesktop.ArtLoaded(message->GetBool("file", false));
 		break;
 	}
 	case kMsgAuth: {
@@ -230,6 +231,7 @@ void MainWindow::MessageReceived(BMessage* message)
 		break;
 	}
 	case kMsgDecoded:
+		fTrackCut = message->GetBool("cut", false);
 		fPlayback.BeginPlayback(fPanel->Volume());
 		break;
 	case kMsgTrackLoading:
@@ -280,6 +282,8 @@ void MainWindow::_HandlePlaybackReport(BMessage* message)
 	case kMsgPlaybackStarted: {
 		fPanel->ShowPlaying(true);
 		std::string status = "▶  " + current.songName + "  —  " + current.artistName;
+		if (fTrackCut)
+			status += "  (first " + std::to_string(int(kMaxTrackSeconds / 60)) + " minutes)";
 		SetStatus(status.c_str());
 		SetTitle(("Wrenfold — " + current.songName).c_str());
 		SyncSkinState();

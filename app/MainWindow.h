@@ -61,6 +61,8 @@ private:
 	// The interface views; children of the window, which owns them.
 	LoginView* fLoginView;
 	PlayerView* fPanel;
+	// The track playing is only the beginning of a longer file (Dcod's "cut").
+	bool fTrackCut;
 
 	// Members go in reverse order: the desktop stops asking, the background calls stop
 	// touching the window, then the sound stops, then skin mode goes.

@@ -98,13 +98,16 @@ void SkinMainView::Draw(BRect)
 {
 	int32 width = 0, height = 0;
 
+	// Black where the background sheet does not reach: with no sheet, and also beyond a
+	// small one, where the view would otherwise keep whatever was drawn there before.
 	BBitmap* main = skin->Sheet("main.bmp");
 	if (main != nullptr)
-		DrawScaled(main, {0, 0, 275, 116}, 0, 0);
-	else {
+		SheetUnits(main, scale, &width, &height);
+	if (main == nullptr || width < kSkinMainWidth || height < kSkinMainHeight) {
 		SetHighColor(kBlack);
 		FillRect(Bounds());
 	}
+	DrawScaled(main, {0, 0, 275, 116}, 0, 0);
 
 	// The title bar always in its active look.
 	BBitmap* titlebar = skin->Sheet("titlebar.bmp");
@@ -206,8 +209,8 @@ void SkinMainView::DrawSongTitle()
 	font.SetSize(7.5f * scale);
 	SetFont(&font);
 	SetHighColor(kTitleGreen);
-	BRegion clip(strip);
-	ConstrainClippingRegion(&clip);
+	fTitleClip.Set(strip);
+	ConstrainClippingRegion(&fTitleClip);
 	DrawString(fShown.c_str(), BPoint(111 * scale + 2, 37 * scale + 2));
 	ConstrainClippingRegion(nullptr);
 }
@@ -381,6 +384,13 @@ void SkinMainView::MouseUp(BPoint where)
 
 void SkinMainView::ShowMenu(BPoint point)
 {
+	BPopUpMenu* menu = MakeMenu();
+	menu->SetAsyncAutoDestruct(true);
+	menu->Go(ConvertToScreen(point), true, true, true);
+}
+
+BPopUpMenu* SkinMainView::MakeMenu() const
+{
 	BPopUpMenu* menu = new BPopUpMenu("main", false, false);
 	menu->AddItem(new BMenuItem(playing && !paused ? "Pause" : "Play", new BMessage('PlPs')));
 	menu->AddItem(new BMenuItem("Next", new BMessage('Next')));
@@ -399,6 +409,5 @@ void SkinMainView::ShowMenu(BPoint point)
 	menu->AddSeparatorItem();
 	menu->AddItem(new BMenuItem("Quit", new BMessage(B_QUIT_REQUESTED)));
 	menu->SetTargetForItems(target);
-	menu->SetAsyncAutoDestruct(true);
-	menu->Go(ConvertToScreen(point), true, true, true);
+	return menu;
 }

@@ -1,17 +1,28 @@
 // Messages between two threads: a BLooper against its peer, a plain mutex-and-condition
-// queue of heap objects between the same two threads. Compare the two in one run.
+// queue of heap objects between the same two threads. Compare the two in one run: the end
+// of the run prints each looper figure as a ratio of the peer's.
+//
+// The messages are the two the program sends most: one small field (a control's value), and
+// the five fields of a pointer move. "allocs_per_msg" counts the heap blocks that posting and
+// handling took per message (operator new of the whole process, both threads).
 #include <Looper.h>
 #include <Message.h>
 #include <Messenger.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include "AllocationCounter.h"
 
 namespace {
 
@@ -120,14 +131,37 @@ private:
 	std::thread fThread;
 };
 
+// The message of each benchmark: 0 a control's value, 1 a pointer move as the display server
+// posts it.
+BMessage MakeMessage(int64 kind)
+{
+	BMessage message(kWork);
+	if (kind == 0) {
+		message.AddInt32("value", 7);
+	} else {
+		message.AddInt64("when", 123456789);
+		message.AddPoint("where", BPoint(120, 40));
+		message.AddPoint("screen_where", BPoint(920, 440));
+		message.AddInt32("buttons", 0);
+		message.AddInt32("modifiers", 0);
+	}
+	return message;
+}
+
+void CountAllocations(benchmark::State& state, int64 before, int64 messages)
+{
+	state.counters["allocs_per_msg"] =
+	    double(wf::testing::AllocationCount() - before) / double(messages);
+}
+
 // One way: the benchmark thread posts, the looper's thread handles.
 void BM_LooperThroughput(benchmark::State& state)
 {
 	CountingLooper* looper = new CountingLooper();
 	looper->Run();
-	BMessage message(kWork);
-	message.AddInt32("value", 7);
+	BMessage message = MakeMessage(state.range(0));
 	int64 posted = 0;
+	int64 allocations = wf::testing::AllocationCount();
 	for (auto _ : state) {
 		// A batch posted and handled: the time includes the looper's side.
 		for (int i = 0; i < kBatch; i++)
@@ -135,22 +169,25 @@ void BM_LooperThroughput(benchmark::State& state)
 		posted += kBatch;
 		looper->WaitFor(posted);
 	}
+	CountAllocations(state, allocations, posted);
 	state.SetItemsProcessed(posted);
 	looper->Lock();
 	looper->Quit();
 }
-BENCHMARK(BM_LooperThroughput)->UseRealTime();
+BENCHMARK(BM_LooperThroughput)->Arg(0)->Arg(1)->UseRealTime();
 
 void BM_PeerQueueThroughput(benchmark::State& state)
 {
 	PeerQueue queue;
 	int64 posted = 0;
+	int64 allocations = wf::testing::AllocationCount();
 	for (auto _ : state) {
 		for (int i = 0; i < kBatch; i++)
 			queue.Post(7);
 		posted += kBatch;
 		queue.WaitFor(posted);
 	}
+	CountAllocations(state, allocations, posted);
 	state.SetItemsProcessed(posted);
 }
 BENCHMARK(BM_PeerQueueThroughput)->UseRealTime();
@@ -185,6 +222,63 @@ void BM_PeerQueueLatency(benchmark::State& state)
 }
 BENCHMARK(BM_PeerQueueLatency)->UseRealTime();
 
+// Prints what it is given, and remembers each benchmark's rate (the median of the
+// repetitions, or the one run) for the ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+	void ReportRuns(const std::vector<Run>& runs) override
+	{
+		ConsoleReporter::ReportRuns(runs);
+		for (const Run& run : runs) {
+			auto rate = run.counters.find("items_per_second");
+			bool one = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+			bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+			if (rate != run.counters.end() && (one || median))
+				fRates[run.run_name.str()] = rate->second;
+		}
+	}
+
+	void PrintRatios() const
+	{
+		const char* pairs[][2] = {
+		    {"BM_LooperThroughput/0/real_time", "BM_PeerQueueThroughput/real_time"},
+		    {"BM_LooperThroughput/1/real_time", "BM_PeerQueueThroughput/real_time"},
+		    {"BM_LooperLatency/real_time", "BM_PeerQueueLatency/real_time"},
+		};
+		for (const auto& pair : pairs) {
+			auto ours = fRates.find(pair[0]);
+			auto peer = fRates.find(pair[1]);
+			if (ours == fRates.end() || peer == fRates.end() || peer->second <= 0)
+				continue;
+			printf("%-36s %8.0f k/s  against %-34s %8.0f k/s  ratio %.2f\n", pair[0],
+			       ours->second / 1000, pair[1], peer->second / 1000, ours->second / peer->second);
+		}
+	}
+
+private:
+	std::map<std::string, double> fRates;
+};
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+	// On a shared machine the load changes from second to second: by default the looper and
+	// its peer run in turn, several times, and the ratios take the medians.
+	std::vector<char*> args(argv, argv + argc);
+	char repetitions[] = "--benchmark_repetitions=7";
+	char interleaving[] = "--benchmark_enable_random_interleaving=true";
+	if (argc == 1) {
+		args.push_back(repetitions);
+		args.push_back(interleaving);
+	}
+	argc = (int)args.size();
+	argv = args.data();
+	benchmark::Initialize(&argc, argv);
+	RatioReporter reporter;
+	benchmark::RunSpecifiedBenchmarks(&reporter);
+	reporter.PrintRatios();
+	benchmark::Shutdown();
+	return 0;
+}

@@ -24,7 +24,12 @@ status_t LooperPort::Push(BMessage* message)
 			delete message;
 			return B_BAD_PORT_ID;
 		}
-		fQueue.push_back(message);
+		message->fQueueNext = NULL;
+		if (fTail != NULL)
+			fTail->fQueueNext = message;
+		else
+			fHead = message;
+		fTail = message;
 		waker = fWaker;
 		// Signalled under the lock: the looper may handle the message, quit and delete
 		// this port as soon as it can take the lock, and the signal must be done by then.
@@ -42,10 +47,16 @@ void LooperPort::PushFront(std::deque<BMessage*>& messages)
 	std::deque<BMessage*> dropped;
 	{
 		std::lock_guard<std::mutex> guard(fQueueLock);
-		if (fOpen)
-			fQueue.insert(fQueue.begin(), messages.begin(), messages.end());
-		else
+		if (fOpen) {
+			for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
+				(*it)->fQueueNext = fHead;
+				fHead = *it;
+				if (fTail == NULL)
+					fTail = fHead;
+			}
+		} else {
 			dropped.swap(messages);
+		}
 		fQueueChanged.notify_one();
 	}
 	messages.clear();
@@ -57,34 +68,50 @@ BMessage* LooperPort::Pop(bigtime_t timeout)
 {
 	std::unique_lock<std::mutex> guard(fQueueLock);
 	if (timeout != 0) {
-		WaitFor(fQueueChanged, guard, timeout, [this] { return !fQueue.empty() || !fOpen; });
+		WaitFor(fQueueChanged, guard, timeout, [this] { return fHead != NULL || !fOpen; });
 	}
-	if (fQueue.empty())
+	BMessage* message = fHead;
+	if (message == NULL)
 		return NULL;
-	BMessage* message = fQueue.front();
-	fQueue.pop_front();
+	fHead = message->fQueueNext;
+	if (fHead == NULL)
+		fTail = NULL;
+	message->fQueueNext = NULL;
 	return message;
 }
 
 bool LooperPort::HasMessages()
 {
 	std::lock_guard<std::mutex> guard(fQueueLock);
-	return !fQueue.empty();
+	return fHead != NULL;
+}
+
+void LooperPort::VisitQueue(const std::function<bool(const BMessage&)>& visit)
+{
+	std::lock_guard<std::mutex> guard(fQueueLock);
+	for (const BMessage* message = fHead; message != NULL; message = message->fQueueNext) {
+		if (!visit(*message))
+			return;
+	}
 }
 
 void LooperPort::Close()
 {
-	std::deque<BMessage*> dropped;
+	BMessage* dropped;
 	{
 		std::lock_guard<std::mutex> guard(fQueueLock);
 		fOpen = false;
-		dropped.swap(fQueue);
+		dropped = fHead;
+		fHead = fTail = NULL;
 		fWaker = nullptr;
 	}
 	fQueueChanged.notify_all();
 	// Deleted outside the mutex: a waiting sender is told there is no reply.
-	for (BMessage* message : dropped)
-		delete message;
+	while (dropped != NULL) {
+		BMessage* next = dropped->fQueueNext;
+		delete dropped;
+		dropped = next;
+	}
 }
 
 bool LooperPort::IsOpen()

@@ -2,78 +2,65 @@
 
 #include <string.h>
 
-#include <string>
-#include <vector>
-
 #include <Application.h>
 #include <Entry.h>
 #include <Handler.h>
 #include <Looper.h>
 #include <Messenger.h>
 
+#include "BlockCache.h"
 #include "LooperPort.h"
+#include "MessageFields.h"
 
-namespace BPrivate {
-
-struct MessageField
-{
-	std::string name;
-	type_code type;
-	bool fixedSize;
-	// Raw bytes of each item; for B_MESSAGE_TYPE the items are in `messages` instead.
-	std::vector<std::string> items;
-	std::vector<BMessage> messages;
-
-	int32 Count() const
-	{
-		return type == B_MESSAGE_TYPE ? (int32)messages.size() : (int32)items.size();
-	}
-};
-
-struct MessageFields
-{
-	std::vector<MessageField> fields;
-
-	MessageField* Find(const char* name)
-	{
-		for (MessageField& field : fields) {
-			if (field.name == name)
-				return &field;
-		}
-		return NULL;
-	}
-};
-
-} // namespace BPrivate
-
-using BPrivate::MessageField;
 using BPrivate::MessageFields;
+typedef MessageFields::Field Field;
 
 namespace {
 
+Field FindField(const MessageFields* fields, const char* name)
+{
+	return fields != NULL && name != NULL ? fields->Find(name) : MessageFields::kNone;
+}
+
 // The checks every Find… makes, in the order their errors take precedence: the name, the
-// field, its type, the index. Held messages and messengers live in `messages`, other
-// items in `items`; `held` says which kind the caller reads.
-status_t LookUpItem(MessageFields* fields, const char* name, type_code type, bool held, int32 index,
-                    const MessageField** found)
+// field, its type, the index. Held messages and messengers are items of their own kind;
+// `held` says which kind the caller reads.
+status_t LookUpItem(const MessageFields* fields, const char* name, type_code type, bool held,
+                    int32 index, Field* found)
 {
 	if (name == NULL)
 		return B_BAD_VALUE;
-	MessageField* field = fields != NULL ? fields->Find(name) : NULL;
-	if (field == NULL)
+	Field field = FindField(fields, name);
+	if (field == MessageFields::kNone)
 		return B_NAME_NOT_FOUND;
-	if (type != B_ANY_TYPE && field->type != type)
+	type_code fieldType = fields->Type(field);
+	if (type != B_ANY_TYPE && fieldType != type)
 		return B_BAD_TYPE;
-	if (held != (field->type == B_MESSAGE_TYPE || field->type == B_MESSENGER_TYPE))
+	if (held != MessageFields::IsHeldType(fieldType))
 		return B_BAD_TYPE;
-	size_t count = held ? field->messages.size() : field->items.size();
-	if (index < 0 || index >= (int32)count)
+	if (index < 0 || index >= fields->Count(field))
 		return B_BAD_INDEX;
 	*found = field;
 	return B_OK;
 }
 
+bool ValidName(const char* name)
+{
+	return name != NULL && strlen(name) <= MessageFields::kMaxNameLength;
+}
+
 } // namespace
+
+void* BMessage::operator new(size_t size)
+{
+	return BPrivate::BlockCache::Allocate(size);
+}
+
+void BMessage::operator delete(void* block, size_t size)
+{
+	// The class's size maps to the same cache class whether or not Allocate rounded it.
+	BPrivate::BlockCache::Free(block, size);
+}
 
 BMessage::BMessage() : BMessage((uint32)0)
 {
@@ -81,7 +68,7 @@ BMessage::BMessage() : BMessage((uint32)0)
 
 BMessage::BMessage(uint32 what)
     : what(what), fFields(NULL), fTargetToken(0), fPreferredTarget(true), fWasDelivered(false),
-      fIsReply(false), fReplyToken(0)
+      fIsReply(false), fReplyToken(0), fQueueNext(NULL)
 {
 }
 
@@ -111,20 +98,12 @@ BMessage& BMessage::operator=(const BMessage& other)
 BMessage::~BMessage()
 {
 	_ClearDelivery();
-	delete fFields;
+	MessageFields::Delete(fFields);
 }
 
 void BMessage::_CopyFieldsFrom(const BMessage& other)
 {
-	if (other.fFields == NULL || other.fFields->fields.empty()) {
-		delete fFields;
-		fFields = NULL;
-		return;
-	}
-	if (fFields == NULL)
-		fFields = new MessageFields(*other.fFields);
-	else
-		*fFields = *other.fFields;
+	MessageFields::Assign(fFields, other.fFields);
 }
 
 void BMessage::_ClearDelivery()
@@ -146,20 +125,19 @@ status_t BMessage::GetInfo(type_code typeRequested, int32 index, char** nameFoun
 	if (index < 0)
 		return B_BAD_INDEX;
 	int32 seen = 0;
-	if (fFields != NULL) {
-		for (MessageField& field : fFields->fields) {
-			if (typeRequested != B_ANY_TYPE && field.type != typeRequested)
-				continue;
-			if (seen++ != index)
-				continue;
-			if (nameFound != NULL)
-				*nameFound = const_cast<char*>(field.name.c_str());
-			if (typeFound != NULL)
-				*typeFound = field.type;
-			if (countFound != NULL)
-				*countFound = field.Count();
-			return B_OK;
-		}
+	for (Field field = fFields != NULL ? fFields->First() : MessageFields::kNone;
+	     field != MessageFields::kNone; field = fFields->Next(field)) {
+		if (typeRequested != B_ANY_TYPE && fFields->Type(field) != typeRequested)
+			continue;
+		if (seen++ != index)
+			continue;
+		if (nameFound != NULL)
+			*nameFound = const_cast<char*>(fFields->Name(field));
+		if (typeFound != NULL)
+			*typeFound = fFields->Type(field);
+		if (countFound != NULL)
+			*countFound = fFields->Count(field);
+		return B_OK;
 	}
 	if (seen == 0)
 		return B_BAD_TYPE;
@@ -170,16 +148,16 @@ status_t BMessage::GetInfo(const char* name, type_code* typeFound, int32* countF
 {
 	if (name == NULL)
 		return B_BAD_VALUE;
-	MessageField* field = fFields != NULL ? fFields->Find(name) : NULL;
-	if (field == NULL) {
+	Field field = FindField(fFields, name);
+	if (field == MessageFields::kNone) {
 		if (countFound != NULL)
 			*countFound = 0;
 		return B_NAME_NOT_FOUND;
 	}
 	if (typeFound != NULL)
-		*typeFound = field->type;
+		*typeFound = fFields->Type(field);
 	if (countFound != NULL)
-		*countFound = field->Count();
+		*countFound = fFields->Count(field);
 	return B_OK;
 }
 
@@ -187,13 +165,13 @@ status_t BMessage::GetInfo(const char* name, type_code* typeFound, bool* fixedSi
 {
 	if (name == NULL)
 		return B_BAD_VALUE;
-	MessageField* field = fFields != NULL ? fFields->Find(name) : NULL;
-	if (field == NULL)
+	Field field = FindField(fFields, name);
+	if (field == MessageFields::kNone)
 		return B_NAME_NOT_FOUND;
 	if (typeFound != NULL)
-		*typeFound = field->type;
+		*typeFound = fFields->Type(field);
 	if (fixedSize != NULL)
-		*fixedSize = field->fixedSize;
+		*fixedSize = fFields->IsFixedSize(field);
 	return B_OK;
 }
 
@@ -202,8 +180,9 @@ int32 BMessage::CountNames(type_code type) const
 	if (fFields == NULL)
 		return 0;
 	int32 count = 0;
-	for (const MessageField& field : fFields->fields) {
-		if (type == B_ANY_TYPE || field.type == type)
+	for (Field field = fFields->First(); field != MessageFields::kNone;
+	     field = fFields->Next(field)) {
+		if (type == B_ANY_TYPE || fFields->Type(field) == type)
 			count++;
 	}
 	return count;
@@ -211,20 +190,19 @@ int32 BMessage::CountNames(type_code type) const
 
 bool BMessage::IsEmpty() const
 {
-	return fFields == NULL || fFields->fields.empty();
+	return fFields == NULL || fFields->First() == MessageFields::kNone;
 }
 
-static bool SameField(const MessageField& a, const MessageField& b, bool deep)
+static bool SameField(const MessageFields& a, Field fa, const MessageFields& b, Field fb, bool deep)
 {
-	if (a.type != b.type || a.Count() != b.Count())
+	if (a.Type(fa) != b.Type(fb) || !a.SameItems(fa, b, fb))
 		return false;
-	if (a.type != B_MESSAGE_TYPE)
-		return a.items == b.items;
-	if (!deep)
+	if (a.Type(fa) != B_MESSAGE_TYPE || !deep)
 		return true;
-	for (size_t i = 0; i < a.messages.size(); i++) {
-		if (a.messages[i].what != b.messages[i].what ||
-		    !a.messages[i].HasSameData(b.messages[i], true, true))
+	for (int32 i = 0; i < a.Count(fa); i++) {
+		const BMessage& one = a.HeldAt(fa, i);
+		const BMessage& two = b.HeldAt(fb, i);
+		if (one.what != two.what || !one.HasSameData(two, true, true))
 			return false;
 	}
 	return true;
@@ -234,16 +212,19 @@ bool BMessage::HasSameData(const BMessage& other, bool ignoreFieldOrder, bool de
 {
 	if (CountNames(B_ANY_TYPE) != other.CountNames(B_ANY_TYPE))
 		return false;
-	if (fFields == NULL)
+	if (IsEmpty())
 		return true;
-	for (size_t i = 0; i < fFields->fields.size(); i++) {
-		const MessageField& field = fFields->fields[i];
-		const MessageField* match = NULL;
+	Field theirs = other.fFields->First();
+	for (Field field = fFields->First(); field != MessageFields::kNone;
+	     field = fFields->Next(field), theirs = other.fFields->Next(theirs)) {
+		const char* name = fFields->Name(field);
+		Field match = MessageFields::kNone;
 		if (ignoreFieldOrder)
-			match = other.fFields->Find(field.name.c_str());
-		else if (other.fFields->fields[i].name == field.name)
-			match = &other.fFields->fields[i];
-		if (match == NULL || !SameField(field, *match, deep))
+			match = other.fFields->Find(name);
+		else if (strcmp(other.fFields->Name(theirs), name) == 0)
+			match = theirs;
+		if (match == MessageFields::kNone ||
+		    !SameField(*fFields, field, *other.fFields, match, deep))
 			return false;
 	}
 	return true;
@@ -337,17 +318,12 @@ status_t BMessage::RemoveData(const char* name, int32 index)
 {
 	if (name == NULL)
 		return B_BAD_VALUE;
-	MessageField* field = fFields != NULL ? fFields->Find(name) : NULL;
-	if (field == NULL)
+	Field field = FindField(fFields, name);
+	if (field == MessageFields::kNone)
 		return B_NAME_NOT_FOUND;
-	if (index < 0 || index >= field->Count())
+	if (index < 0 || index >= fFields->Count(field))
 		return B_BAD_INDEX;
-	if (field->type == B_MESSAGE_TYPE || field->type == B_MESSENGER_TYPE)
-		field->messages.erase(field->messages.begin() + index);
-	if (field->type != B_MESSAGE_TYPE)
-		field->items.erase(field->items.begin() + index);
-	if (field->Count() == 0)
-		return RemoveName(name);
+	MessageFields::RemoveItem(fFields, field, index);
 	return B_OK;
 }
 
@@ -355,47 +331,50 @@ status_t BMessage::RemoveName(const char* name)
 {
 	if (name == NULL)
 		return B_BAD_VALUE;
-	if (fFields == NULL)
+	Field field = FindField(fFields, name);
+	if (field == MessageFields::kNone)
 		return B_NAME_NOT_FOUND;
-	for (auto it = fFields->fields.begin(); it != fFields->fields.end(); ++it) {
-		if (it->name == name) {
-			fFields->fields.erase(it);
-			return B_OK;
-		}
-	}
-	return B_NAME_NOT_FOUND;
+	MessageFields::RemoveField(fFields, field);
+	return B_OK;
 }
 
 status_t BMessage::MakeEmpty()
 {
-	delete fFields;
+	MessageFields::Delete(fFields);
 	fFields = NULL;
 	return B_OK;
 }
 
 // #pragma mark - adding
 
+status_t BMessage::_AddItem(const char* name, type_code type, bool isFixedSize, const void* data,
+                            size_t numBytes, const BMessage* held)
+{
+	if (!ValidName(name))
+		return B_BAD_VALUE;
+	Field field = FindField(fFields, name);
+	if (field == MessageFields::kNone) {
+		field = MessageFields::AddField(fFields, name, type, isFixedSize);
+	} else if (fFields->Type(field) != type) {
+		return B_BAD_TYPE;
+	} else if (fFields->IsFixedSize(field) && fFields->Count(field) > 0) {
+		size_t itemSize;
+		fFields->ItemAt(field, 0, &itemSize);
+		if (itemSize != numBytes)
+			return B_BAD_VALUE;
+	}
+	MessageFields::AddItem(fFields, field, data, numBytes, held);
+	return B_OK;
+}
+
 status_t BMessage::AddData(const char* name, type_code type, const void* data, ssize_t numBytes,
                            bool isFixedSize, int32 count)
 {
 	if (name == NULL || type == B_ANY_TYPE || numBytes < 0 || (data == NULL && numBytes > 0))
 		return B_BAD_VALUE;
-	if (type == B_MESSAGE_TYPE)
+	if (MessageFields::IsHeldType(type))
 		return B_BAD_TYPE;
-	if (fFields == NULL)
-		fFields = new MessageFields;
-	MessageField* field = fFields->Find(name);
-	if (field == NULL) {
-		fFields->fields.push_back(MessageField{name, type, isFixedSize, {}, {}});
-		field = &fFields->fields.back();
-	} else if (field->type != type) {
-		return B_BAD_TYPE;
-	} else if (field->fixedSize && !field->items.empty() &&
-	           field->items.front().size() != (size_t)numBytes) {
-		return B_BAD_VALUE;
-	}
-	field->items.emplace_back((const char*)data, (size_t)numBytes);
-	return B_OK;
+	return _AddItem(name, type, isFixedSize, data, (size_t)numBytes, NULL);
 }
 
 template <typename T> status_t BMessage::_Add(const char* name, type_code type, const T& value)
@@ -492,26 +471,13 @@ status_t BMessage::AddPointer(const char* name, const void* value)
 
 status_t BMessage::AddMessenger(const char* name, BMessenger messenger)
 {
-	// Stored as a message of its own so the shared port stays referenced by the copy.
-	if (name == NULL)
-		return B_BAD_VALUE;
+	// The port and token ride in a holder message, so that copies keep the port referenced;
+	// the item's byte says whether the messenger addresses the preferred handler.
 	BMessage holder('MSGR');
 	holder.fReplyPort = messenger.fPort;
 	holder.fReplyToken = messenger.fHandlerToken;
-	if (fFields == NULL)
-		fFields = new MessageFields;
-	MessageField* field = fFields->Find(name);
-	if (field == NULL) {
-		fFields->fields.push_back(MessageField{name, B_MESSENGER_TYPE, true, {}, {}});
-		field = &fFields->fields.back();
-	} else if (field->type != B_MESSENGER_TYPE) {
-		return B_BAD_TYPE;
-	}
-	// The port and token ride in the holder; the item's byte says whether the messenger
-	// addresses the preferred handler.
-	field->messages.push_back(holder);
-	field->items.emplace_back(1, messenger.fPreferred ? '\1' : '\0');
-	return B_OK;
+	char preferred = messenger.fPreferred ? '\1' : '\0';
+	return _AddItem(name, B_MESSENGER_TYPE, true, &preferred, 1, &holder);
 }
 
 status_t BMessage::AddRef(const char* name, const entry_ref* ref)
@@ -526,18 +492,9 @@ status_t BMessage::AddMessage(const char* name, const BMessage* message)
 {
 	if (name == NULL || message == NULL)
 		return B_BAD_VALUE;
-	if (fFields == NULL)
-		fFields = new MessageFields;
-	MessageField* field = fFields->Find(name);
-	if (field == NULL) {
-		fFields->fields.push_back(MessageField{name, B_MESSAGE_TYPE, false, {}, {}});
-		field = &fFields->fields.back();
-	} else if (field->type != B_MESSAGE_TYPE) {
-		return B_BAD_TYPE;
-	}
-	field->messages.push_back(*message);
-	field->messages.back()._ClearDelivery();
-	return B_OK;
+	BMessage held(*message);
+	held._ClearDelivery();
+	return _AddItem(name, B_MESSAGE_TYPE, true, NULL, 0, &held);
 }
 
 // #pragma mark - finding
@@ -551,15 +508,16 @@ status_t BMessage::FindData(const char* name, type_code type, const void** data,
 status_t BMessage::FindData(const char* name, type_code type, int32 index, const void** data,
                             ssize_t* numBytes) const
 {
-	const MessageField* field;
+	Field field;
 	status_t status = LookUpItem(fFields, name, type, false, index, &field);
 	if (status != B_OK)
 		return status;
-	const std::string& item = field->items[index];
+	size_t size;
+	const void* item = fFields->ItemAt(field, index, &size);
 	if (data != NULL)
-		*data = item.data();
+		*data = item;
 	if (numBytes != NULL)
-		*numBytes = (ssize_t)item.size();
+		*numBytes = (ssize_t)size;
 	return B_OK;
 }
 
@@ -651,15 +609,16 @@ status_t BMessage::FindMessenger(const char* name, BMessenger* value) const
 
 status_t BMessage::FindMessenger(const char* name, int32 index, BMessenger* value) const
 {
-	const MessageField* field;
+	Field field;
 	status_t status = LookUpItem(fFields, name, B_MESSENGER_TYPE, true, index, &field);
 	if (status != B_OK)
 		return status;
 	if (value != NULL) {
-		const BMessage& holder = field->messages[index];
+		const BMessage& holder = fFields->HeldAt(field, index);
+		size_t size;
 		value->fPort = holder.fReplyPort;
 		value->fHandlerToken = holder.fReplyToken;
-		value->fPreferred = field->items[index][0] != '\0';
+		value->fPreferred = *(const char*)fFields->ItemAt(field, index, &size) != '\0';
 	}
 	return B_OK;
 }
@@ -698,12 +657,12 @@ status_t BMessage::FindMessage(const char* name, BMessage* message) const
 
 status_t BMessage::FindMessage(const char* name, int32 index, BMessage* message) const
 {
-	const MessageField* field;
+	Field field;
 	status_t status = LookUpItem(fFields, name, B_MESSAGE_TYPE, true, index, &field);
 	if (status != B_OK)
 		return status;
 	if (message != NULL)
-		*message = field->messages[index];
+		*message = fFields->HeldAt(field, index);
 	return B_OK;
 }
 
@@ -714,12 +673,10 @@ bool BMessage::HasMessage(const char* name, int32 index) const
 
 bool BMessage::HasData(const char* name, type_code type, int32 index) const
 {
-	if (name == NULL || fFields == NULL)
+	Field field = FindField(fFields, name);
+	if (field == MessageFields::kNone || (type != B_ANY_TYPE && fFields->Type(field) != type))
 		return false;
-	MessageField* field = fFields->Find(name);
-	if (field == NULL || (type != B_ANY_TYPE && field->type != type))
-		return false;
-	return index >= 0 && index < field->Count();
+	return index >= 0 && index < fFields->Count(field);
 }
 
 // #pragma mark - replacing
@@ -729,14 +686,18 @@ status_t BMessage::ReplaceData(const char* name, type_code type, int32 index, co
 {
 	if (name == NULL || numBytes < 0 || (data == NULL && numBytes > 0))
 		return B_BAD_VALUE;
-	MessageField* field = fFields != NULL ? fFields->Find(name) : NULL;
-	if (field == NULL)
+	Field field = FindField(fFields, name);
+	if (field == MessageFields::kNone)
 		return B_NAME_NOT_FOUND;
-	if (field->type != type || type == B_MESSAGE_TYPE || type == B_MESSENGER_TYPE)
+	if (fFields->Type(field) != type || MessageFields::IsHeldType(type))
 		return B_BAD_TYPE;
-	if (index < 0 || index >= (int32)field->items.size())
+	if (index < 0 || index >= fFields->Count(field))
 		return B_BAD_INDEX;
-	field->items[index].assign((const char*)data, (size_t)numBytes);
+	size_t itemSize;
+	fFields->ItemAt(field, index, &itemSize);
+	if (fFields->IsFixedSize(field) && itemSize != (size_t)numBytes)
+		return B_BAD_VALUE;
+	MessageFields::ReplaceItem(fFields, field, index, data, (size_t)numBytes);
 	return B_OK;
 }
 
@@ -795,14 +756,14 @@ status_t BMessage::ReplaceMessage(const char* name, int32 index, const BMessage*
 {
 	if (name == NULL || message == NULL)
 		return B_BAD_VALUE;
-	MessageField* field = fFields != NULL ? fFields->Find(name) : NULL;
-	if (field == NULL)
+	Field field = FindField(fFields, name);
+	if (field == MessageFields::kNone)
 		return B_NAME_NOT_FOUND;
-	if (field->type != B_MESSAGE_TYPE)
+	if (fFields->Type(field) != B_MESSAGE_TYPE)
 		return B_BAD_TYPE;
-	if (index < 0 || index >= (int32)field->messages.size())
+	if (index < 0 || index >= fFields->Count(field))
 		return B_BAD_INDEX;
-	field->messages[index] = *message;
+	fFields->HeldAt(field, index) = *message;
 	return B_OK;
 }
 

@@ -9,7 +9,9 @@
 //
 // A message is a value: copies are deep (fields, nested messages) and independent. A copy
 // does not carry a waiting sender: only the message that was sent can be replied to.
-// One thread at a time may use a message.
+// One thread at a time may use a message. The fields lie flat in one block, so a copy is one
+// block copy; messages and their blocks come from a cache of the kit's, so posting a small
+// message allocates nothing once the program has posted a few.
 #ifndef WF_MESSAGE_H
 #define WF_MESSAGE_H
 
@@ -41,6 +43,9 @@ public:
 	BMessage(const BMessage& other);
 	BMessage& operator=(const BMessage& other);
 	virtual ~BMessage();
+
+	static void* operator new(size_t size);
+	static void operator delete(void* block, size_t size);
 
 	// Field information.
 	status_t GetInfo(type_code typeRequested, int32 index, char** nameFound, type_code* typeFound,
@@ -201,6 +206,8 @@ private:
 	friend class BPrivate::LooperPort;
 	friend class BPrivate::ReplyChannel;
 
+	status_t _AddItem(const char* name, type_code type, bool isFixedSize, const void* data,
+	                  size_t numBytes, const BMessage* held);
 	template <typename T> status_t _Add(const char* name, type_code type, const T& value);
 	template <typename T>
 	status_t _Find(const char* name, type_code type, int32 index, T* value) const;
@@ -220,6 +227,8 @@ private:
 	std::shared_ptr<BPrivate::LooperPort> fReplyPort;
 	std::shared_ptr<BPrivate::ReplyChannel> fReplyChannel;
 	std::shared_ptr<BMessage> fPrevious;
+	// The next message in a looper's queue while this one waits there.
+	BMessage* fQueueNext;
 };
 
 #endif

@@ -211,6 +211,14 @@ std::string AppTest::NowPlayingTitle()
 	});
 }
 
+bool AppTest::NowPlayingHasArt()
+{
+	return _Read<bool>([&] {
+		auto* view = dynamic_cast<NowPlayingView*>(_Find("np"));
+		return view != nullptr && view->art != nullptr;
+	});
+}
+
 int32 AppTest::NowPlayingRating()
 {
 	return _Read<int32>([&] {

@@ -43,6 +43,7 @@ protected:
 	int32 Progress();
 	int32 Volume(); // the volume slider
 	std::vector<std::string> StationRows();
+	bool NowPlayingHasArt();
 	std::string NowPlayingTitle();
 	int32 NowPlayingRating();
 	bool FormShown();

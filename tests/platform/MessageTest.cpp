@@ -4,6 +4,11 @@
 
 #include <string.h>
 
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -156,6 +161,13 @@ TEST(MessageTest, InfoRemovalAndEmptying)
 	// Removing the last item removes the name.
 	EXPECT_EQ(message.RemoveData("c"), B_OK);
 	EXPECT_EQ(message.GetInfo("c", &type), B_NAME_NOT_FOUND);
+	// A message whose last field went is as empty as one that never had any.
+	BMessage emptied;
+	emptied.AddInt32("x", 1);
+	emptied.RemoveName("x");
+	EXPECT_TRUE(emptied.IsEmpty());
+	EXPECT_TRUE(emptied.HasSameData(BMessage()));
+	EXPECT_TRUE(BMessage().HasSameData(emptied));
 
 	EXPECT_EQ(message.MakeEmpty(), B_OK);
 	EXPECT_TRUE(message.IsEmpty());
@@ -224,6 +236,91 @@ TEST(MessageTest, RefsCarryTheirPath)
 	EXPECT_STREQ(found.name, "base.wsz");
 	EXPECT_EQ(found, ref);
 	EXPECT_EQ(copy.FindRef("refs", 1, &found), B_BAD_INDEX);
+}
+
+// The fields lie in one block, and an item added to, replaced in or removed from one field
+// moves every field after it: a long run of random changes, checked after each against a
+// plain model, finds an item that moved wrong, a length word that went stale, or a nested
+// message that was paired with the wrong place.
+TEST(MessageTest, FieldsSurviveRandomChangesAroundThem)
+{
+	// Two names of strings (variable size), two of int32 (fixed), one of messages (held).
+	const char* names[] = {"alpha", "b", "a rather longer field name", "d", "nested"};
+	std::map<std::string, std::vector<std::string>> model;
+	std::mt19937 random(20);
+	BMessage message('Rand');
+
+	auto itemText = [](int step) { return std::string(size_t(step % 23), char('a' + step % 26)); };
+	auto check = [&](const BMessage& checked) {
+		int32 names = 0;
+		for (const auto& [name, items] : model) {
+			if (items.empty())
+				continue;
+			names++;
+			type_code type = 0;
+			int32 count = 0;
+			ASSERT_EQ(checked.GetInfo(name.c_str(), &type, &count), B_OK) << name;
+			ASSERT_EQ(count, (int32)items.size()) << name;
+			for (int32 i = 0; i < count; i++) {
+				std::string found;
+				if (type == B_STRING_TYPE) {
+					found = checked.GetString(name.c_str(), i, "?");
+				} else if (type == B_INT32_TYPE) {
+					found = std::to_string(checked.GetInt32(name.c_str(), i, -1));
+				} else {
+					BMessage inner;
+					ASSERT_EQ(checked.FindMessage(name.c_str(), i, &inner), B_OK);
+					found = inner.GetString("text", "?");
+				}
+				ASSERT_EQ(found, items[i]) << name << " item " << i;
+			}
+		}
+		ASSERT_EQ(checked.CountNames(B_ANY_TYPE), names);
+	};
+
+	for (int step = 0; step < 600; step++) {
+		int which = (int)(random() % 5);
+		const char* name = names[which];
+		std::vector<std::string>& items = model[name];
+		int action = (int)(random() % 4);
+		int32 index = items.empty() ? 0 : (int32)(random() % items.size());
+		std::string text = which == 1 || which == 3 ? std::to_string(step) : itemText(step);
+		if (action <= 1 || items.empty()) {
+			if (which == 1 || which == 3) {
+				ASSERT_EQ(message.AddInt32(name, step), B_OK);
+			} else if (which == 4) {
+				BMessage inner('Innr');
+				inner.AddString("text", text.c_str());
+				ASSERT_EQ(message.AddMessage(name, &inner), B_OK);
+			} else {
+				ASSERT_EQ(message.AddString(name, text.c_str()), B_OK);
+			}
+			items.push_back(text);
+		} else if (action == 2) {
+			ASSERT_EQ(message.RemoveData(name, index), B_OK);
+			items.erase(items.begin() + index);
+		} else {
+			if (which == 1 || which == 3) {
+				ASSERT_EQ(message.ReplaceInt32(name, index, step), B_OK);
+			} else if (which == 4) {
+				BMessage inner('Innr');
+				inner.AddString("text", text.c_str());
+				ASSERT_EQ(message.ReplaceMessage(name, index, &inner), B_OK);
+			} else {
+				ASSERT_EQ(message.ReplaceString(name, index, text.c_str()), B_OK);
+			}
+			items[index] = text;
+		}
+		SCOPED_TRACE(step);
+		check(message);
+		if (step % 50 == 0) {
+			BMessage copy(message);
+			check(copy);
+			EXPECT_TRUE(copy.HasSameData(message, true, true));
+		}
+		if (HasFatalFailure())
+			return;
+	}
 }
 
 } // namespace
