@@ -18,7 +18,7 @@ MainWindow::MainWindow()
     : BWindow(BRect(200, 200, 960, 440), "Wrenfold", B_TITLED_WINDOW, B_QUIT_ON_WINDOW_CLOSE,
               B_CURRENT_WORKSPACE),
       fLoginView(nullptr), fPanel(nullptr), fTrackCut(false), fSkinMode(this), fPlayback(this),
-      fCalls(this, fPlayback)
+      fCalls(this, fPlayback), fDesktop(this)
 {
 	BuildUI();
 
@@ -104,6 +104,7 @@ void MainWindow::MessageReceived(BMessage* message)
 		if (message->FindPointer("bm", &pointer) != B_OK)
 			pointer = nullptr;
 		fPanel->SetArt(static_cast<BBitmap*>(pointer));
+		fDesktop.ArtLoaded(message->GetBool("file", false));
 		break;
 	}
 	case kMsgAuth: {
@@ -120,6 +121,9 @@ void MainWindow::MessageReceived(BMessage* message)
 	}
 	case kMsgError:
 		SetStatus(message->GetString("e", ""));
+		break;
+	case kMsgSessionRenewed:
+		_NoteSessionRenewed();
 		break;
 	case kMsgLogin:
 		_HandleLogin();
@@ -149,10 +153,12 @@ void MainWindow::MessageReceived(BMessage* message)
 		break;
 	case kMsgPrevious:
 		fPlayback.Restart();
+		fDesktop.Seeked(0);
 		SyncSkinState();
 		break;
 	case kMsgSeek:
 		fPlayback.Seek(message->GetInt32("sec", 0));
+		fDesktop.Seeked(fPlayback.Elapsed());
 		SyncSkinState();
 		break;
 	case kMsgSkinDouble:
@@ -239,10 +245,22 @@ void MainWindow::MessageReceived(BMessage* message)
 	case kMsgClockTicked:
 		_HandlePlaybackReport(message);
 		break;
-	default:
-		BWindow::MessageReceived(message);
+	case MediaSession::kRequest: {
+		BMessage action;
+		if (fDesktop.Translate(*message, fPlayback, &action))
+			MessageReceived(&action);
 		break;
 	}
+	default:
+		BWindow::MessageReceived(message);
+		return;
+	}
+	_PublishToDesktop();
+}
+
+void MainWindow::_PublishToDesktop()
+{
+	fDesktop.Publish(fPlayback, !fPanel->IsHidden(), fPanel->Volume());
 }
 
 void MainWindow::_HandlePlaybackReport(BMessage* message)
@@ -251,6 +269,7 @@ void MainWindow::_HandlePlaybackReport(BMessage* message)
 	switch (message->what) {
 	case kMsgTrackLoading: {
 		fPanel->ShowTrack(current);
+		fDesktop.TrackChanged();
 		fCalls.AsyncLoadArt(current.albumArtUrl);
 		std::string status = "Loading: " + current.songName + " — " + current.artistName;
 		SetStatus(status.c_str());
@@ -288,6 +307,16 @@ void MainWindow::_HandlePlaybackReport(BMessage* message)
 	SyncSkinState();
 }
 
+void MainWindow::_NoteSessionRenewed()
+{
+	// What the status line says stays first; the note goes once.
+	static const std::string kNote = " (session renewed)";
+	std::string status = fPanel->Status();
+	if (status.size() < kNote.size() ||
+	    status.compare(status.size() - kNote.size(), kNote.size(), kNote) != 0)
+		SetStatus((status + kNote).c_str());
+}
+
 void MainWindow::_HandleLogin()
 {
 	std::string email, password;
@@ -303,6 +332,7 @@ void MainWindow::_HandleLogout()
 	fCalls.AsyncLogout();
 	fPanel->ClearStations();
 	fPanel->ClearTrack();
+	fDesktop.TrackCleared();
 	fPlayback.ForgetStation();
 	// The button was disabled by the sign-in that succeeded; the form must take another.
 	fLoginView->SignInButton()->SetEnabled(true);
@@ -329,6 +359,7 @@ void MainWindow::_HandleStationChosen(BMessage* message)
 	fPlayback.StopPlayback();
 	fPlayback.SetStation(token);
 	fPanel->ClearTrack();
+	fDesktop.TrackCleared();
 	SetStatus("Fetching playlist…");
 	fCalls.AsyncGetPlaylist(token);
 	if (row >= 0)

@@ -171,6 +171,11 @@ void PlayerView::SetStatus(const char* text)
 	fStatus->SetText(text);
 }
 
+const char* PlayerView::Status() const
+{
+	return fStatus->Text();
+}
+
 int32 PlayerView::Volume() const
 {
 	return fVolume->Value();

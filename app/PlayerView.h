@@ -51,6 +51,7 @@ public:
 	void ShowPlaying(bool playing);
 
 	void SetStatus(const char* text);
+	const char* Status() const;
 
 	int32 Volume() const;
 	void SetVolume(int32 volume);

@@ -184,6 +184,14 @@ int32 AppTest::Progress()
 	});
 }
 
+int32 AppTest::Volume()
+{
+	return _Read<int32>([&] {
+		auto* slider = dynamic_cast<BSlider*>(_Find("vol"));
+		return slider != nullptr ? slider->Value() : -1;
+	});
+}
+
 std::vector<std::string> AppTest::StationRows()
 {
 	return _Read<std::vector<std::string>>([&] {
