@@ -293,11 +293,15 @@ void SkinMainView::_Seek(float x)
 	Invalidate(_Pixels(16, 72, 293, 84));
 }
 
-void SkinMainView::MouseDown(BPoint)
+void SkinMainView::MouseDown(BPoint where)
 {
-	BPoint where;
+	// The press's own point and buttons: by the time a busy window handles the press, the
+	// pointer may have moved on and the button be up again (a quick click, a quick drag).
+	// Only without a message to read them from is the pointer's present state taken.
 	uint32 buttons = 0;
-	GetMouse(&where, &buttons, false);
+	const BMessage* message = Window()->CurrentMessage();
+	if (message == nullptr || message->FindInt32("buttons", (int32*)&buttons) != B_OK)
+		GetMouse(&where, &buttons, false);
 	const float x = where.x / scale, y = where.y / scale;
 	const bool secondary = (buttons & B_SECONDARY_MOUSE_BUTTON) != 0;
 
