@@ -264,22 +264,24 @@ void SkinMainView::_Capture(uint32 options)
 	SetMouseEventMask(B_POINTER_EVENTS, options);
 }
 
+void SkinMainView::_Send(uint32 what, const char* field, int32 value, BRect area)
+{
+	BMessage message(what);
+	message.AddInt32(field, value);
+	target.SendMessage(&message);
+	Invalidate(area);
+}
+
 void SkinMainView::_SetVolume(float x)
 {
 	volume = VolumeAt(x);
-	BMessage message('Volm');
-	message.AddInt32("vol", volume);
-	target.SendMessage(&message);
-	Invalidate(_Pixels(107, 57, 175, 74));
+	_Send('Volm', "vol", volume, _Pixels(107, 57, 175, 74));
 }
 
 void SkinMainView::_SetBalance(float x)
 {
 	balance = BalanceAt(x);
-	BMessage message('Blnc');
-	message.AddInt32("bal", balance);
-	target.SendMessage(&message);
-	Invalidate(_Pixels(177, 57, 215, 74));
+	_Send('Blnc', "bal", balance, _Pixels(177, 57, 215, 74));
 }
 
 void SkinMainView::_Seek(float x)
@@ -287,10 +289,7 @@ void SkinMainView::_Seek(float x)
 	if (duration <= 0)
 		return;
 	position = SeekAt(x, duration);
-	BMessage message('Seek');
-	message.AddInt32("sec", position);
-	target.SendMessage(&message);
-	Invalidate(_Pixels(16, 72, 293, 84));
+	_Send('Seek', "sec", position, _Pixels(16, 72, 293, 84));
 }
 
 void SkinMainView::MouseDown(BPoint where)

@@ -15,10 +15,7 @@
 
 #include <OS.h>
 
-#include <atomic>
-#include <cstdio>
 #include <memory>
-#include <thread>
 
 using namespace skintest;
 
@@ -88,38 +85,14 @@ protected:
 		return true;
 	}
 
-	// Runs a command against the display while this thread pumps SDL; its output.
 	std::string Run(const std::string& command)
 	{
-		std::string output;
-		std::atomic<bool> done{false};
-		std::thread runner([&] {
-			std::string full =
-			    "DISPLAY=" + std::string(fX->Display()) + " " + command + " 2>/dev/null";
-			if (FILE* pipe = popen(full.c_str(), "r")) {
-				char buffer[256];
-				size_t n;
-				while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-					output.append(buffer, n);
-				pclose(pipe);
-			}
-			done = true;
-		});
-		PumpUntil([&] { return done.load(); });
-		runner.join();
-		return output;
+		return fX->Run(command, [this] { fSdl->Pump(2000); });
 	}
 
-	// Where the X server has the window's left-top corner, (-1, -1) when it cannot tell.
 	BPoint XPosition()
 	{
-		std::string shell =
-		    Run("xdotool search --name '^Wrenfold Player$' getwindowgeometry --shell");
-		int x = -1, y = -1;
-		size_t at = shell.find("X=");
-		if (at != std::string::npos)
-			std::sscanf(shell.c_str() + at, "X=%d\nY=%d", &x, &y);
-		return BPoint(x, y);
+		return fX->WindowPosition("Wrenfold Player", [this] { fSdl->Pump(2000); });
 	}
 
 	bool XViewable()
@@ -134,15 +107,6 @@ protected:
 		EXPECT_EQ(XPosition(), where);
 	}
 
-	static std::string Moves(std::initializer_list<BPoint> points)
-	{
-		std::string command;
-		for (BPoint p : points)
-			command +=
-			    " mousemove --sync " + std::to_string((int)p.x) + " " + std::to_string((int)p.y);
-		return command;
-	}
-
 	std::unique_ptr<PrivateXServer> fX;
 	DisplaySdl* fSdl = nullptr; // owned by DisplayServer once installed
 	MessageLog* fLog = nullptr;
@@ -154,14 +118,15 @@ TEST_P(SkinWindowSdl, LandsWhereAskedAndFollowsADragByTheTitleText)
 {
 	// Pressed on the title text at unit (100, 7): screen (220, 97).
 	Run("xdotool mousemove --sync 220 97 mousedown 1" +
-	    Moves({{260, 120}, {400, 230}, {520, 340}}) + " mouseup 1");
+	    PrivateXServer::Moves({{260, 120}, {400, 230}, {520, 340}}) + " mouseup 1");
 	ExpectAt(BPoint(420, 333));
 
 	// Towards the left edge: 12 pixels away it snaps, 13 away it stays.
 	// (The pointer is still where the last drag left it; a move there would wait for ever.)
-	Run("xdotool mousedown 1" + Moves({{300, 340}, {112, 340}}) + " mouseup 1");
+	Run("xdotool mousedown 1" + PrivateXServer::Moves({{300, 340}, {112, 340}}) + " mouseup 1");
 	ExpectAt(BPoint(0, 333));
-	Run("xdotool mousemove --sync 100 340 mousedown 1" + Moves({{113, 340}}) + " mouseup 1");
+	Run("xdotool mousemove --sync 100 340 mousedown 1" + PrivateXServer::Moves({{113, 340}}) +
+	    " mouseup 1");
 	ExpectAt(BPoint(13, 333));
 	fLog->Drain();
 	EXPECT_TRUE(fLog->Messages().empty());
@@ -170,8 +135,8 @@ TEST_P(SkinWindowSdl, LandsWhereAskedAndFollowsADragByTheTitleText)
 TEST_P(SkinWindowSdl, TheSecondaryButtonOpensTheMenuAndStartsNoDrag)
 {
 	// Held and moved up and to the left, away from the menu that opened below the pointer.
-	Run("xdotool mousemove --sync 220 97 mousedown 3" + Moves({{180, 70}, {150, 50}}) +
-	    " mouseup 3");
+	Run("xdotool mousemove --sync 220 97 mousedown 3" +
+	    PrivateXServer::Moves({{180, 70}, {150, 50}}) + " mouseup 3");
 	Pump(50);
 	EXPECT_EQ(fWindow->Frame().LeftTop(), BPoint(120, 90));
 	EXPECT_EQ(XPosition(), BPoint(120, 90));
