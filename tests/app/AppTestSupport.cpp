@@ -184,6 +184,14 @@ int32 AppTest::Progress()
 	});
 }
 
+int32 AppTest::Volume()
+{
+	return _Read<int32>([&] {
+		auto* slider = dynamic_cast<BSlider*>(_Find("vol"));
+		return slider != nullptr ? slider->Value() : -1;
+	});
+}
+
 std::vector<std::string> AppTest::StationRows()
 {
 	return _Read<std::vector<std::string>>([&] {
@@ -200,6 +208,14 @@ std::string AppTest::NowPlayingTitle()
 	return _Read<std::string>([&] {
 		auto* view = dynamic_cast<NowPlayingView*>(_Find("np"));
 		return view != nullptr ? view->title : std::string();
+	});
+}
+
+bool AppTest::NowPlayingHasArt()
+{
+	return _Read<bool>([&] {
+		auto* view = dynamic_cast<NowPlayingView*>(_Find("np"));
+		return view != nullptr && view->art != nullptr;
 	});
 }
 

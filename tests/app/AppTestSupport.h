@@ -41,7 +41,9 @@ protected:
 	std::string TimeLabel();
 	std::string FormMessage();
 	int32 Progress();
+	int32 Volume(); // the volume slider
 	std::vector<std::string> StationRows();
+	bool NowPlayingHasArt();
 	std::string NowPlayingTitle();
 	int32 NowPlayingRating();
 	bool FormShown();

@@ -49,6 +49,10 @@ TEST_F(AppTest, StartsWithTheEmptyFormInTheInitialFrame)
 	EXPECT_EQ(form->RememberBox()->Value(), 1);
 	EXPECT_EQ(fWindow->DefaultButton(), form->SignInButton());
 	EXPECT_STREQ(form->SignInButton()->Label(), "Sign In");
+	// The default button's ring has its room from the first show on.
+	float width = 0, height = 0;
+	form->SignInButton()->GetPreferredSize(&width, &height);
+	EXPECT_EQ(form->SignInButton()->Frame().Height(), height);
 	// The skin menu, with nothing marked at the start.
 	BMenuBar* bar = fWindow->KeyMenuBar();
 	ASSERT_NE(bar, nullptr);
