@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "Utf8.h"
+#include "Utf8Locale.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +14,7 @@
 // Last: Xlib's macros (None, Status, Bool …) must not reach the kits' headers.
 #define SDL_VIDEO_DRIVER_X11 1
 #include <SDL_syswm.h>
+#include <X11/Xutil.h>
 
 namespace wf {
 
@@ -84,6 +86,8 @@ DisplaySdl::DisplaySdl() : fInitStatus(B_ERROR), fWakeEvent(0)
 	// recreate the X window at its first position, losing any move made before it and
 	// leaving a window id that no longer exists.
 	SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+	// Xlib reads the locale when SDL opens the display and sets each title.
+	UseUtf8CharacterType();
 	if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
 		return;
 	fWakeEvent = SDL_RegisterEvents(1);
@@ -298,6 +302,7 @@ void DisplaySdl::_ApplyRequests()
 						             attributes.your_event_mask &
 						                 ~(EnterWindowMask | LeaveWindowMask));
 				}
+				_SetXTitle(native.xWindow, s.title);
 				_Expect(native.pendingMoves, s.left, s.top);
 				_Expect(native.pendingSizes, s.width, s.height);
 			}
@@ -339,6 +344,7 @@ void DisplaySdl::_ApplyRequests()
 			break;
 		case kTitle:
 			SDL_SetWindowTitle(window, s.title.c_str());
+			_SetXTitle(it->second.xWindow, s.title);
 			break;
 		case kMinimize:
 			if (request.minimized)
@@ -513,6 +519,20 @@ void DisplaySdl::_KeepGrab()
 	_GrabPointer(0, CurrentTime);
 	_PointerEvent(DisplayInput::kMouseUp, _IdForX(window), (float)rootX, (float)rootY, 0,
 	              system_time());
+}
+
+void DisplaySdl::_SetXTitle(unsigned long xWindow, const std::string& title)
+{
+	Display* display = static_cast<Display*>(fXDisplay);
+	if (display == nullptr || xWindow == 0)
+		return;
+	char* list[] = {const_cast<char*>(title.c_str())};
+	XTextProperty property;
+	if (Xutf8TextListToTextProperty(display, list, 1, XStdICCTextStyle, &property) != Success)
+		return;
+	XSetWMName(display, xWindow, &property);
+	XFree(property.value);
+	XFlush(display);
 }
 
 void DisplaySdl::_GrabPointer(unsigned long xWindow, unsigned long time)

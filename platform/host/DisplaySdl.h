@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <deque>
+#include <string>
 #include <vector>
 
 struct SDL_Window;
@@ -90,6 +91,9 @@ private:
 	// Keeps the pointer with an X window while a button is held; 0 lets it go.
 	void _GrabPointer(unsigned long xWindow, unsigned long time);
 	void _KeepGrab();
+	// WM_NAME in the encodings ICCCM names (STRING, else COMPOUND_TEXT): SDL writes it in the
+	// locale's, which for UTF-8 Xlib labels "UTF-8" and other clients cannot read.
+	void _SetXTitle(unsigned long xWindow, const std::string& title);
 	void _ReadClipboard();
 	int32 _IdFor(uint32 sdlWindowId);
 	int32 _IdForX(unsigned long xWindow);

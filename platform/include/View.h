@@ -121,6 +121,9 @@ public:
 	// the view already has join it; children added later join it too.
 	virtual void SetLayout(BLayout* layout);
 	BLayout* GetLayout() const { return fLayout; }
+	// The view's preferred or maximum size changed: the layout that places it lays out
+	// again.
+	void InvalidateLayout();
 
 	// The tree.
 	void AddChild(BView* child, BView* before = nullptr);

@@ -382,6 +382,11 @@ void BView::SetLayout(BLayout* layout)
 	_Relayout();
 }
 
+void BView::InvalidateLayout()
+{
+	_ParentRelayout();
+}
+
 void BView::_Relayout()
 {
 	if (fLayout != nullptr)
