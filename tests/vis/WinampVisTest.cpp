@@ -5,6 +5,7 @@
 // leaves the floor, and a window may close while its runner ticks.
 #include <gtest/gtest.h>
 
+#include <Bitmap.h>
 #include <MessageRunner.h>
 #include <Window.h>
 
@@ -347,6 +348,23 @@ TEST_F(WinampVisTest, WithoutAnFftStateTheBarsStayAtTheirFloorUntilOneCanBeMade)
 	Tick();
 	EXPECT_NE(fVis->fft, nullptr);
 	ExpectColumn(Units(), BandOf(25), 15, 15);
+}
+
+TEST_F(WinampVisTest, WithoutTheGridsPictureTheSameIsPaintedUnitByUnit)
+{
+	Open(2);
+	Play(Sine(25), kFftSize);
+	Tick();
+	// A new dot colour makes the view draw its grid's picture again, which cannot be made.
+	ASSERT_TRUE(fWindow->Lock());
+	fSkin.visRed[kVisGridDot] = 200;
+	FailThreadAllocationsOfSize(sizeof(BBitmap));
+	fVis->Draw(fVis->Bounds());
+	FailThreadAllocationsOfSize(0);
+	fWindow->Unlock();
+	std::vector<std::vector<int>> units = Units();
+	for (int column = 0; column < 75; column++)
+		ExpectColumn(units, column, column == BandOf(25) ? 15 : 0, column == BandOf(25) ? 15 : -1);
 }
 
 TEST_F(WinampVisTest, AWindowMayCloseWhileItsRunnerTicks)
