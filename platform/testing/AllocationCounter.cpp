@@ -6,10 +6,12 @@
 
 namespace {
 std::atomic<int64_t> sAllocations{0};
+thread_local uint64_t tAllocations = 0;
 
 void* Allocate(size_t size)
 {
 	sAllocations.fetch_add(1, std::memory_order_relaxed);
+	tAllocations++;
 	if (void* block = malloc(size == 0 ? 1 : size))
 		return block;
 	throw std::bad_alloc();
@@ -19,6 +21,11 @@ void* Allocate(size_t size)
 int64_t wf::testing::AllocationCount()
 {
 	return sAllocations.load(std::memory_order_relaxed);
+}
+
+uint64_t wf::testing::ThreadAllocations()
+{
+	return tAllocations;
 }
 
 void* operator new(size_t size)
