@@ -12,12 +12,13 @@
 #include "MessageCodes.h"
 #include "PlayerView.h"
 #include "StationSearchWindow.h"
+#include "TrackDecoder.h"
 
 MainWindow::MainWindow()
     : BWindow(BRect(200, 200, 960, 440), "Wrenfold", B_TITLED_WINDOW, B_QUIT_ON_WINDOW_CLOSE,
               B_CURRENT_WORKSPACE),
-      fLoginView(nullptr), fPanel(nullptr), fSkinMode(this), fPlayback(this),
-      fCalls(this, fPlayback)
+      fLoginView(nullptr), fPanel(nullptr), fTrackCut(false), fSkinMode(this), fPlayback(this),
+      fCalls(this, fPlayback), fDesktop(this)
 {
 	BuildUI();
 
@@ -103,6 +104,7 @@ void MainWindow::MessageReceived(BMessage* message)
 		if (message->FindPointer("bm", &pointer) != B_OK)
 			pointer = nullptr;
 		fPanel->SetArt(static_cast<BBitmap*>(pointer));
+		fDesktop.ArtLoaded(message->GetBool("file", false));
 		break;
 	}
 	case kMsgAuth: {
@@ -119,6 +121,9 @@ void MainWindow::MessageReceived(BMessage* message)
 	}
 	case kMsgError:
 		SetStatus(message->GetString("e", ""));
+		break;
+	case kMsgSessionRenewed:
+		_NoteSessionRenewed();
 		break;
 	case kMsgLogin:
 		_HandleLogin();
@@ -148,10 +153,12 @@ void MainWindow::MessageReceived(BMessage* message)
 		break;
 	case kMsgPrevious:
 		fPlayback.Restart();
+		fDesktop.Seeked(0);
 		SyncSkinState();
 		break;
 	case kMsgSeek:
 		fPlayback.Seek(message->GetInt32("sec", 0));
+		fDesktop.Seeked(fPlayback.Elapsed());
 		SyncSkinState();
 		break;
 	case kMsgSkinDouble:
@@ -166,8 +173,10 @@ void MainWindow::MessageReceived(BMessage* message)
 		ClearSkin();
 		break;
 	case kMsgPlaylistToggle:
+		fSkinMode.TogglePlaylist();
+		break;
 	case kMsgEqToggle:
-		// The skinned playlist and equaliser do not exist yet.
+		fSkinMode.ToggleEqualiser();
 		break;
 	case kMsgSkin:
 		_HandleSkin(message);
@@ -224,6 +233,7 @@ void MainWindow::MessageReceived(BMessage* message)
 		break;
 	}
 	case kMsgDecoded:
+		fTrackCut = message->GetBool("cut", false);
 		fPlayback.BeginPlayback(fPanel->Volume());
 		break;
 	case kMsgTrackLoading:
@@ -235,10 +245,22 @@ void MainWindow::MessageReceived(BMessage* message)
 	case kMsgClockTicked:
 		_HandlePlaybackReport(message);
 		break;
-	default:
-		BWindow::MessageReceived(message);
+	case MediaSession::kRequest: {
+		BMessage action;
+		if (fDesktop.Translate(*message, fPlayback, &action))
+			MessageReceived(&action);
 		break;
 	}
+	default:
+		BWindow::MessageReceived(message);
+		return;
+	}
+	_PublishToDesktop();
+}
+
+void MainWindow::_PublishToDesktop()
+{
+	fDesktop.Publish(fPlayback, !fPanel->IsHidden(), fPanel->Volume());
 }
 
 void MainWindow::_HandlePlaybackReport(BMessage* message)
@@ -247,6 +269,7 @@ void MainWindow::_HandlePlaybackReport(BMessage* message)
 	switch (message->what) {
 	case kMsgTrackLoading: {
 		fPanel->ShowTrack(current);
+		fDesktop.TrackChanged();
 		fCalls.AsyncLoadArt(current.albumArtUrl);
 		std::string status = "Loading: " + current.songName + " — " + current.artistName;
 		SetStatus(status.c_str());
@@ -261,9 +284,10 @@ void MainWindow::_HandlePlaybackReport(BMessage* message)
 	case kMsgPlaybackStarted: {
 		fPanel->ShowPlaying(true);
 		std::string status = "▶  " + current.songName + "  —  " + current.artistName;
+		if (fTrackCut)
+			status += "  (first " + std::to_string(int(kMaxTrackSeconds / 60)) + " minutes)";
 		SetStatus(status.c_str());
 		SetTitle(("Wrenfold — " + current.songName).c_str());
-		SyncSkinState();
 		break;
 	}
 	case kMsgPlaybackPaused:
@@ -276,9 +300,21 @@ void MainWindow::_HandlePlaybackReport(BMessage* message)
 	case kMsgClockTicked:
 		if (current.trackLength > 0)
 			fPanel->ShowClock(fPlayback.Elapsed(), current.trackLength);
-		SyncSkinState();
 		break;
 	}
+	// The skinned player shows each change at once, not only at the next tick: the track
+	// that loads, a pause, a stop.
+	SyncSkinState();
+}
+
+void MainWindow::_NoteSessionRenewed()
+{
+	// What the status line says stays first; the note goes once.
+	static const std::string kNote = " (session renewed)";
+	std::string status = fPanel->Status();
+	if (status.size() < kNote.size() ||
+	    status.compare(status.size() - kNote.size(), kNote.size(), kNote) != 0)
+		SetStatus((status + kNote).c_str());
 }
 
 void MainWindow::_HandleLogin()
@@ -296,6 +332,7 @@ void MainWindow::_HandleLogout()
 	fCalls.AsyncLogout();
 	fPanel->ClearStations();
 	fPanel->ClearTrack();
+	fDesktop.TrackCleared();
 	fPlayback.ForgetStation();
 	// The button was disabled by the sign-in that succeeded; the form must take another.
 	fLoginView->SignInButton()->SetEnabled(true);
@@ -305,7 +342,9 @@ void MainWindow::_HandleLogout()
 
 void MainWindow::_HandleStationsLoaded()
 {
-	fPanel->SetStations(fCalls.Stations());
+	const std::vector<PandoraStation> stations = fCalls.Stations();
+	fPanel->SetStations(stations);
+	fSkinMode.SetStations(PlayerView::RowTexts(stations));
 	SetStatus("Select a station.");
 }
 
@@ -320,8 +359,11 @@ void MainWindow::_HandleStationChosen(BMessage* message)
 	fPlayback.StopPlayback();
 	fPlayback.SetStation(token);
 	fPanel->ClearTrack();
+	fDesktop.TrackCleared();
 	SetStatus("Fetching playlist…");
 	fCalls.AsyncGetPlaylist(token);
+	if (row >= 0)
+		fSkinMode.MarkStation(row);
 }
 
 void MainWindow::_HandleVolume(BMessage* message)
@@ -368,6 +410,8 @@ void MainWindow::LoadSkin(const char* path)
 	UpdateSkinView();
 	std::string status = std::string("Skin loaded: ") + path;
 	SetStatus(status.c_str());
+	if (!IsHidden())
+		Hide();
 }
 
 void MainWindow::UpdateSkinView()
@@ -376,7 +420,9 @@ void MainWindow::UpdateSkinView()
 		ClearSkin();
 		return;
 	}
-	fSkinMode.UpdateView();
+	fPanel->ShowPlaybackControls(false);
+	fSkinMode.UpdateView(PlayerView::RowTexts(fCalls.Stations()));
+	SyncSkinState();
 }
 
 void MainWindow::SyncSkinState()
@@ -387,6 +433,7 @@ void MainWindow::SyncSkinState()
 void MainWindow::ClearSkin()
 {
 	fSkinMode.Clear();
+	fPanel->ShowPlaybackControls(true);
 	SetStatus("Skin cleared — using default UI");
 	if (IsHidden())
 		Show();

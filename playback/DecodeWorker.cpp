@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include <Message.h>
+
 #include "AudioBuf.h"
 #include "Fetch.h"
 
@@ -23,6 +25,12 @@ void DecodeWorker(BMessenger window, const std::atomic<bool>& allowed, std::stri
 	case DecodeOutcome::kPublished:
 		window.SendMessage('Dcod');
 		break;
+	case DecodeOutcome::kPublishedCut: {
+		BMessage decoded('Dcod');
+		decoded.AddBool("cut", true);
+		window.SendMessage(&decoded);
+		break;
+	}
 	case DecodeOutcome::kSkipped:
 		window.SendMessage('Next');
 		break;

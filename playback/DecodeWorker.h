@@ -4,8 +4,9 @@
 // PCM into gAudio, or tells the window to skip the track.
 //
 // DecodeWorker() is the thread body the main window starts (one joinable thread at a
-// time). It posts 'Dcod' (no fields) to `window` when new PCM is in gAudio, 'Next' when
-// the track is to be skipped, and nothing when `allowed` was withdrawn. It never touches
+// time). It posts 'Dcod' to `window` when new PCM is in gAudio (with "cut" true when the
+// file went on past the longest length decoded, no field otherwise), 'Next' when the
+// track is to be skipped, and nothing when `allowed` was withdrawn. It never touches
 // interface objects; a window that is gone makes the post fail quietly.
 //
 // DecodeTrack() is the worker's whole job without the posting, so that it runs without a

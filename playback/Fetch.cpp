@@ -2,14 +2,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 
-#include "FetchReply.h"
 #include "NetConnection.h"
 
 namespace {
 
 constexpr int kMaxRedirects = 10;
-constexpr size_t kReceiveBuffer = 32768;
 
 bool ParsePort(const std::string& text, uint16_t& port)
 {
@@ -27,81 +26,74 @@ bool ParsePort(const std::string& text, uint16_t& port)
 	return true;
 }
 
-// One request and its whole reply. False when the exchange failed outright: no
-// connection, a refused handshake, a stalled peer, a stop request or an oversized body.
-// A read error otherwise just ends the reply, as the server closing the connection does.
-bool Exchange(const FetchUrl& url, const std::atomic<bool>* stop, size_t maxBody,
-              std::vector<uint8_t>& reply)
-{
-	uint16_t port = 0;
-	if (url.host.empty() || !ParsePort(url.port, port))
-		return false;
-	NetConnection connection;
-	if (!connection.Open(url.host, port, url.tls, stop))
-		return false;
-	if (!connection.WriteAll(FetchRequest(url)))
-		return false;
-
-	std::vector<uint8_t> buffer(kReceiveBuffer);
-	size_t headerEnd = 0; // 0 until the blank line has arrived
-	// Read reports a stall like an error; a failed wait that lasted (nearly) the idle limit
-	// was a stall. The margin covers the clock's and poll's rounding.
-	const auto idleLimit = std::chrono::milliseconds(NetConnection::IoTimeoutMs() * 9 / 10);
-	for (;;) {
-		auto before = std::chrono::steady_clock::now();
-		ssize_t got = connection.Read(buffer.data(), buffer.size());
-		if (got <= 0) {
-			if (got == 0)
-				break;
-			if (stop != nullptr && *stop)
-				return false;
-			if (std::chrono::steady_clock::now() - before >= idleLimit)
-				return false;
-			break;
-		}
-		size_t searchFrom = reply.size() < 3 ? 0 : reply.size() - 3;
-		reply.insert(reply.end(), buffer.begin(), buffer.begin() + got);
-		if (headerEnd == 0) {
-			for (size_t i = searchFrom; i + 4 <= reply.size(); i++) {
-				if (reply[i] == '\r' && reply[i + 1] == '\n' && reply[i + 2] == '\r' &&
-				    reply[i + 3] == '\n') {
-					headerEnd = i + 4;
-					break;
-				}
-			}
-		}
-		if (reply.size() - headerEnd > maxBody)
-			return false;
-	}
-	connection.Close();
-	return true;
-}
-
 } // namespace
 
 std::vector<uint8_t> Fetch(const std::string& url, const std::atomic<bool>* stop)
 {
-	return Fetch(url, stop, kFetchMaxBody);
+	return Fetch(url, FetchLimits::Track(), stop);
 }
 
-std::vector<uint8_t> Fetch(const std::string& url, const std::atomic<bool>* stop, size_t maxBody)
+std::vector<uint8_t> Fetch(const std::string& url, const FetchLimits& limits,
+                           const std::atomic<bool>* stop, TransportError* failure)
 {
+	NetConnection::Deadline deadline = NetConnection::kNoDeadline;
+	if (limits.deadlineMs > 0)
+		deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.deadlineMs);
+	auto open = [stop, deadline](const FetchUrl& url, const std::string& request,
+	                             ByteReader& reader, TransportError& why) {
+		uint16_t port = 0;
+		if (url.host.empty() || !ParsePort(url.port, port)) {
+			why = TransportError::kBadAddress;
+			return false;
+		}
+		auto connection = std::make_shared<NetConnection>();
+		if (!connection->Open(url.host, port, url.tls, stop, deadline) ||
+		    !connection->WriteAll(request)) {
+			why = connection->Failure();
+			return false;
+		}
+		// The reader keeps its connection open; dropping it closes the connection.
+		reader = [connection, read = connection->Reader()](void* buffer, size_t size,
+		                                                   TransportError& readFailure) {
+			return read(buffer, size, readFailure);
+		};
+		return true;
+	};
+	return FetchWith(url, limits, open, failure);
+}
+
+std::vector<uint8_t> FetchWith(const std::string& url, const FetchLimits& limits,
+                               const FetchOpener& open, TransportError* failure)
+{
+	TransportError ignored;
+	TransportError& why = failure != nullptr ? *failure : ignored;
+	why = TransportError::kNone;
 	std::string current = url;
 	for (int hop = 0; hop <= kMaxRedirects; hop++) {
 		FetchUrl parts;
-		if (!SplitFetchUrl(current, parts))
+		if (!SplitFetchUrl(current, parts)) {
+			why = TransportError::kBadAddress;
+			return {};
+		}
+		ByteReader reader;
+		if (!open(parts, FetchRequest(parts), reader, why))
 			return {};
 		std::vector<uint8_t> reply;
-		if (!Exchange(parts, stop, maxBody, reply))
+		why = ReadFetchReply(reader, limits, reply);
+		reader = nullptr; // closes the connection
+		if (why != TransportError::kNone)
 			return {};
 		std::string dump = RawReplyDump(reply.data(), reply.size());
 		fputs(dump.c_str(), stderr);
 
 		std::string location;
 		FetchReplyKind kind = ProcessFetchReply(reply, location);
+		if (kind == FetchReplyKind::kFailed)
+			why = TransportError::kNoReply;
 		if (kind != FetchReplyKind::kRedirect)
 			return reply;
 		current = location;
 	}
+	why = TransportError::kTooManyRedirects;
 	return {};
 }

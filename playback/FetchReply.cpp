@@ -4,10 +4,14 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+
+#include "LowSpeedWatch.h"
 
 namespace {
 
 constexpr size_t kDumpBytes = 256;
+constexpr size_t kReceiveBuffer = 32768;
 constexpr size_t kSizeLineDigits = 16;
 const char kHeaderEnd[] = "\r\n\r\n";
 
@@ -31,7 +35,83 @@ bool IsRedirect(int status)
 	return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+// Room for `needed` bytes, growing by doubling as a vector does but never past `bound`.
+void MakeRoom(std::vector<uint8_t>& reply, size_t needed, size_t bound)
+{
+	if (needed <= reply.capacity())
+		return;
+	reply.reserve(std::max(needed, std::min(reply.capacity() * 2, bound)));
+}
+
 } // namespace
+
+FetchLimits FetchLimits::Track()
+{
+	FetchLimits limits;
+	limits.maxBody = size_t(96) << 20;
+	limits.lowSpeedBytesPerSecond = 500;
+	limits.lowSpeedWindowMs = 30000;
+	return limits;
+}
+
+FetchLimits FetchLimits::Art()
+{
+	FetchLimits limits;
+	limits.maxBody = size_t(4) << 20;
+	limits.deadlineMs = 20000;
+	return limits;
+}
+
+TransportError ReadFetchReply(const ByteReader& read, const FetchLimits& limits,
+                              std::vector<uint8_t>& reply)
+{
+	reply.clear();
+	LowSpeedWatch watch(limits.lowSpeedBytesPerSecond, limits.lowSpeedWindowMs,
+	                    LowSpeedWatch::Clock::now());
+	size_t headerEnd = 0; // 0 until the blank line has arrived
+	size_t bound = limits.maxHeader + limits.maxBody + kReceiveBuffer;
+	std::vector<uint8_t> buffer(kReceiveBuffer);
+	for (;;) {
+		TransportError failure = TransportError::kNone;
+		ssize_t got = read(buffer.data(), buffer.size(), failure);
+		if (got == 0)
+			break;
+		if (got < 0) {
+			if (failure == TransportError::kTimedOut || failure == TransportError::kStopped)
+				return failure;
+			break; // a read error ends the reply, as the server closing does
+		}
+		size_t have = reply.size();
+		MakeRoom(reply, have + size_t(got), bound);
+		reply.insert(reply.end(), buffer.begin(), buffer.begin() + got);
+		if (watch.TooSlow(LowSpeedWatch::Clock::now(), reply.size()))
+			return TransportError::kTooSlow;
+		if (headerEnd == 0) {
+			size_t from = have < 3 ? 0 : have - 3;
+			for (size_t i = from; i + 4 <= reply.size(); i++) {
+				if (memcmp(reply.data() + i, kHeaderEnd, 4) == 0) {
+					headerEnd = i + 4;
+					break;
+				}
+			}
+			if (headerEnd == 0) {
+				if (reply.size() > limits.maxHeader)
+					return TransportError::kTooLarge;
+				continue;
+			}
+			std::string_view header(reinterpret_cast<const char*>(reply.data()), headerEnd - 4);
+			int64_t declared = DeclaredContentLength(header);
+			if (declared >= 0 && uint64_t(declared) > limits.maxBody)
+				return TransportError::kTooLarge;
+			// A sane length is reserved at once, so the array is never copied on growing.
+			if (declared > 0)
+				reply.reserve(headerEnd + size_t(declared));
+		}
+		if (reply.size() - headerEnd > limits.maxBody)
+			return TransportError::kTooLarge;
+	}
+	return TransportError::kNone;
+}
 
 bool SplitFetchUrl(const std::string& url, FetchUrl& out)
 {
@@ -92,14 +172,21 @@ FetchReplyKind ProcessFetchReply(std::vector<uint8_t>& reply, std::string& locat
 	reply.erase(reply.begin(), headerEnd + 4);
 	if (window.find("Transfer-Encoding: chunked") != std::string::npos ||
 	    window.find("transfer-encoding: chunked") != std::string::npos) {
-		reply = DecodeChunked(reply.data(), reply.size());
+		reply.resize(DecodeChunkedInPlace(reply.data(), reply.size()));
 	}
 	return FetchReplyKind::kBody;
 }
 
 std::vector<uint8_t> DecodeChunked(const uint8_t* body, size_t size)
 {
-	std::vector<uint8_t> out;
+	std::vector<uint8_t> out(body, body + size);
+	out.resize(DecodeChunkedInPlace(out.data(), out.size()));
+	return out;
+}
+
+size_t DecodeChunkedInPlace(uint8_t* body, size_t size)
+{
+	size_t out = 0;
 	size_t p = 0;
 	while (p < size) {
 		// The first LF at or after p + 1 whose preceding byte is a CR.
@@ -116,11 +203,11 @@ std::vector<uint8_t> DecodeChunked(const uint8_t* body, size_t size)
 		if (chunk == 0)
 			break;
 		size_t data = lf + 1;
-		if (chunk > size - data) {
-			out.insert(out.end(), body + data, body + size);
+		size_t take = chunk > size - data ? size - data : chunk;
+		memmove(body + out, body + data, take);
+		out += take;
+		if (take < chunk)
 			break;
-		}
-		out.insert(out.end(), body + data, body + data + chunk);
 		p = data + chunk + 2;
 	}
 	return out;

@@ -1,8 +1,9 @@
 #pragma once
 
 // The parts of a media download that need no network: splitting the URL, the request
-// bytes, and reading the reply (status, redirect, header/body split, chunked transfer
-// coding) from the bytes that arrived. Pure functions over their arguments; any thread.
+// bytes, the loop that reads a reply within its limits, and making sense of the reply
+// (status, redirect, header/body split, chunked transfer coding) from the bytes that
+// arrived. Functions over their arguments; any thread.
 //
 // Status, redirect and transfer-coding decisions look only at the header window, a copy of
 // the reply's first 4096 bytes.
@@ -12,7 +13,31 @@
 #include <string>
 #include <vector>
 
+#include "Transport.h"
+
 constexpr size_t kFetchHeaderWindow = 4096;
+
+// What one download may take. Each kind of download has its own.
+struct FetchLimits
+{
+	// The body's bytes as they arrive (before chunked decoding).
+	size_t maxBody = 0;
+	// The whole fetch, redirects included, from the first name resolution on; 0 for none.
+	int deadlineMs = 0;
+	// Given up when fewer than this many bytes per second arrived, on average, over the
+	// last window; 0 for no such limit.
+	int lowSpeedBytesPerSecond = 0;
+	int lowSpeedWindowMs = 0;
+	// The header, until its blank line has arrived.
+	size_t maxHeader = 64 * 1024;
+
+	// A track: room for half an hour at 320 kbit/s (72 MB) with tags; no deadline, since
+	// a long track over a slow link takes its time, but a link that delivers less than
+	// 500 bytes a second over 30 s (a trickle no track plays from) is given up.
+	static FetchLimits Track();
+	// Cover art: a picture of a few hundred KiB at most, so 4 MiB and 20 s for it all.
+	static FetchLimits Art();
+};
 
 struct FetchUrl
 {
@@ -31,6 +56,16 @@ bool SplitFetchUrl(const std::string& url, FetchUrl& out);
 // lines.
 std::string FetchRequest(const FetchUrl& url);
 
+// One hop's read loop: reads with `read` until the peer ends the reply, into `reply`.
+// Fails with the reader's kTimedOut or kStopped; kTooSlow under the low-speed limit;
+// kTooLarge for a header without its blank line past maxHeader, a body past maxBody, or a
+// Content-Length past maxBody (or beyond any number). A broken connection ends the reply
+// like an orderly close. The array grows at most to the header and maxBody (reserved
+// from a Content-Length within the bound), never to twice the bound by doubling.
+// The deadline is not its business: the reader enforces it.
+TransportError ReadFetchReply(const ByteReader& read, const FetchLimits& limits,
+                              std::vector<uint8_t>& reply);
+
 enum class FetchReplyKind
 {
 	kBody,     // `reply` now holds the body
@@ -48,6 +83,9 @@ FetchReplyKind ProcessFetchReply(std::vector<uint8_t>& reply, std::string& locat
 // a size line without its CR LF; a chunk cut off by the end of the data gives what is
 // there. Chunk extensions after ";" are ignored; trailers are not read.
 std::vector<uint8_t> DecodeChunked(const uint8_t* body, size_t size);
+// The same within the body's own bytes (the data only ever moves towards the front);
+// returns the decoded length.
+size_t DecodeChunkedInPlace(uint8_t* body, size_t size);
 
 // The download's diagnostic line: "[DEBUG] raw[0..N]: ", the first N <= 256 bytes
 // (printable ASCII as itself, any other byte as "\xhh"), a newline.

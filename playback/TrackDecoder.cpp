@@ -75,7 +75,7 @@ size_t FindAudioStart(const uint8_t* data, size_t size)
 }
 
 bool DecodeFrames(const uint8_t* data, size_t size, size_t start, const std::atomic<bool>& allowed,
-                  DecodedPcm& out)
+                  DecodedPcm& out, double maxSeconds)
 {
 	mp3dec_t decoder;
 	mp3dec_init(&decoder);
@@ -84,6 +84,8 @@ bool DecodeFrames(const uint8_t* data, size_t size, size_t start, const std::ato
 	out.samples.clear();
 	out.rate = 44100;
 	out.channels = 2;
+	out.cut = false;
+	double seconds = 0;
 	bool reserved = false;
 	bool stopped = false;
 	int misses = 0;
@@ -102,6 +104,11 @@ bool DecodeFrames(const uint8_t* data, size_t size, size_t start, const std::ato
 			continue;
 		}
 		if (samples > 0) {
+			seconds += info.hz > 0 ? double(samples) / info.hz : 0;
+			if (seconds > maxSeconds) {
+				out.cut = true;
+				break;
+			}
 			out.channels = info.channels;
 			out.rate = info.hz;
 			if (!reserved) {
@@ -119,7 +126,7 @@ bool DecodeFrames(const uint8_t* data, size_t size, size_t start, const std::ato
 }
 
 DecodeOutcome DecodeDownload(std::vector<uint8_t>&& mp3, const std::atomic<bool>& allowed,
-                             AudioBuf& audio)
+                             AudioBuf& audio, double maxSeconds)
 {
 	std::vector<uint8_t> download = std::move(mp3);
 	PrintDownload(download);
@@ -132,7 +139,7 @@ DecodeOutcome DecodeDownload(std::vector<uint8_t>&& mp3, const std::atomic<bool>
 
 	size_t start = FindAudioStart(download.data(), download.size());
 	DecodedPcm pcm;
-	DecodeFrames(download.data(), download.size(), start, allowed, pcm);
+	DecodeFrames(download.data(), download.size(), start, allowed, pcm, maxSeconds);
 	if (!allowed)
 		return DecodeOutcome::kAbandoned;
 	if (pcm.samples.empty()) {
@@ -142,5 +149,5 @@ DecodeOutcome DecodeDownload(std::vector<uint8_t>&& mp3, const std::atomic<bool>
 	download.clear();
 	download.shrink_to_fit();
 	audio.Publish(std::move(pcm.samples), pcm.rate, pcm.channels);
-	return DecodeOutcome::kPublished;
+	return pcm.cut ? DecodeOutcome::kPublishedCut : DecodeOutcome::kPublished;
 }

@@ -16,18 +16,24 @@
 
 struct AudioBuf;
 
+// The longest track decoded: half an hour, where this service's tracks rarely pass ten
+// minutes. It bounds the PCM held to 330 MB (48 kHz stereo); what lies beyond is dropped.
+constexpr double kMaxTrackSeconds = 30 * 60;
+
 struct DecodedPcm
 {
 	std::vector<int16_t> samples; // interleaved as the frames deliver them
 	int32_t rate = 44100;         // of the last frame that produced samples
 	int32_t channels = 2;
+	bool cut = false; // the file went on past the longest length decoded
 };
 
 enum class DecodeOutcome
 {
-	kPublished, // new PCM is in the AudioBuf: post Dcod
-	kSkipped,   // nothing playable: post Next
-	kAbandoned, // told to stop: post nothing
+	kPublished,    // new PCM is in the AudioBuf: post Dcod
+	kPublishedCut, // the same, but only the first kMaxTrackSeconds of a longer file
+	kSkipped,      // nothing playable: post Next
+	kAbandoned,    // told to stop: post nothing
 };
 
 // Where decoding starts: past an ID3v2 tag whose size fits the data, then at the first
@@ -35,12 +41,13 @@ enum class DecodeOutcome
 size_t FindAudioStart(const uint8_t* data, size_t size);
 
 // Decodes frame by frame from `start`, stepping over undecodable bytes one at a time up to
-// 1000 in a row. Prints the "Decoded" line. Returns false when told to stop.
+// 1000 in a row, and stops before the frame that would take the PCM past `maxSeconds`
+// (setting `cut`). Prints the "Decoded" line. Returns false when told to stop.
 bool DecodeFrames(const uint8_t* data, size_t size, size_t start, const std::atomic<bool>& allowed,
-                  DecodedPcm& out);
+                  DecodedPcm& out, double maxSeconds = kMaxTrackSeconds);
 
 // The whole path from a finished download to published PCM: the download's diagnostic
 // lines, the tag and sync scan, decoding, and publishing into `audio`. An empty download
 // is skipped like an undecodable one.
 DecodeOutcome DecodeDownload(std::vector<uint8_t>&& mp3, const std::atomic<bool>& allowed,
-                             AudioBuf& audio);
+                             AudioBuf& audio, double maxSeconds = kMaxTrackSeconds);

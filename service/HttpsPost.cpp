@@ -1,15 +1,15 @@
 #include "HttpsPost.h"
 
-#include <cctype>
-#include <cstdint>
+#include <chrono>
+#include <mutex>
 
 #include "NetConnection.h"
-
-#include <cstdint>
 
 namespace {
 
 constexpr size_t kReadBufferSize = 4096;
+std::mutex gLimitsLock;
+HttpsPostLimits gLimits;
 
 bool IsHexDigit(char c)
 {
@@ -108,11 +108,27 @@ bool SplitHostPort(std::string_view host, std::string& name, uint16_t& port)
 	return true;
 }
 
+void SetHttpsPostLimits(const HttpsPostLimits& limits)
+{
+	std::lock_guard<std::mutex> hold(gLimitsLock);
+	gLimits = limits;
+}
+
+HttpsPostLimits CurrentHttpsPostLimits()
+{
+	std::lock_guard<std::mutex> hold(gLimitsLock);
+	return gLimits;
+}
+
 std::string DecodeChunked(std::string_view body)
 {
 	std::string output;
 	size_t p = 0;
 	while (p < body.size()) {
+		// strtol skips leading white space, CR LF included, so the size line is the one
+		// that holds the digits.
+		while (p < body.size() && IsSpace(body[p]))
+			p++;
 		size_t lineEnd = body.find("\r\n", p);
 		if (lineEnd == std::string_view::npos)
 			break;
@@ -129,75 +145,92 @@ std::string DecodeChunked(std::string_view body)
 	return output;
 }
 
-// The value of a "Content-Length:" header line (any case), or -1 when there is none or it
-// is not a plain decimal number.
-static int64_t DeclaredLength(std::string_view header)
+TransportError ProcessHttpReply(std::string_view reply, std::string& body)
 {
-	static constexpr std::string_view kName = "content-length:";
-	size_t lineStart = 0;
-	while (lineStart < header.size()) {
-		size_t lineEnd = header.find("\r\n", lineStart);
-		if (lineEnd == std::string_view::npos)
-			lineEnd = header.size();
-		std::string_view line = header.substr(lineStart, lineEnd - lineStart);
-		lineStart = lineEnd + 2;
-		if (line.size() < kName.size())
-			continue;
-		bool matches = true;
-		for (size_t i = 0; i < kName.size() && matches; i++)
-			matches = tolower(static_cast<unsigned char>(line[i])) == kName[i];
-		if (!matches)
-			continue;
-		size_t i = kName.size();
-		while (i < line.size() && line[i] == ' ')
-			i++;
-		int64_t value = 0;
-		size_t digits = 0;
-		for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; i++, digits++) {
-			if (value > (INT64_MAX - 9) / 10)
-				return -1;
-			value = value * 10 + (line[i] - '0');
-		}
-		return digits > 0 ? value : -1;
-	}
-	return -1;
-}
-
-std::string ProcessHttpReply(std::string_view reply)
-{
+	body.clear();
 	std::string_view header;
-	std::string_view body = reply;
+	std::string_view content = reply;
 	size_t blank = reply.find("\r\n\r\n");
 	if (blank != std::string_view::npos) {
 		header = reply.substr(0, blank);
-		body = reply.substr(blank + 4);
+		content = reply.substr(blank + 4);
 	}
 	// A body shorter than its header declares was cut off: a failure, not a short success
 	// (half a search reply would read as "no results").
-	int64_t declared = DeclaredLength(header);
-	if (declared >= 0 && body.size() < static_cast<uint64_t>(declared))
-		return std::string();
+	int64_t declared = DeclaredContentLength(header);
+	if (declared == kLengthBeyondAny)
+		return TransportError::kTooLarge;
+	if (declared >= 0 && content.size() < static_cast<uint64_t>(declared))
+		return TransportError::kCutOff;
 	bool chunked = header.find("Transfer-Encoding: chunked") != std::string_view::npos ||
-	               (!body.empty() && body[0] == '\r') || (body.size() >= 2 && IsHexDigit(body[0]));
-	if (chunked) {
-		std::string decoded = DecodeChunked(body);
-		if (!decoded.empty())
-			return decoded;
+	               (!content.empty() && content[0] == '\r') ||
+	               (content.size() >= 2 && IsHexDigit(content[0]));
+	if (chunked)
+		body = DecodeChunked(content);
+	if (body.empty())
+		body = content;
+	return TransportError::kNone;
+}
+
+TransportError ReadHttpReply(const ByteReader& read, const HttpsPostLimits& limits,
+                             std::string& reply)
+{
+	reply.clear();
+	char buffer[kReadBufferSize];
+	bool headerDone = false;
+	for (;;) {
+		TransportError failure = TransportError::kNone;
+		ssize_t got = read(buffer, sizeof(buffer), failure);
+		if (got == 0)
+			break;
+		if (got < 0) {
+			// A peer that falls silent fails the request; one that closes or breaks off
+			// has said what it will say.
+			if (failure == TransportError::kTimedOut || failure == TransportError::kStopped)
+				return failure;
+			break;
+		}
+		size_t searchFrom = reply.size() < 3 ? 0 : reply.size() - 3;
+		reply.append(buffer, got);
+		if (reply.size() > limits.maxReply)
+			return TransportError::kTooLarge;
+		if (headerDone)
+			continue;
+		size_t blank = reply.find("\r\n\r\n", searchFrom);
+		if (blank == std::string::npos) {
+			if (reply.size() > limits.maxHeader)
+				return TransportError::kTooLarge;
+			continue;
+		}
+		headerDone = true;
+		int64_t declared = DeclaredContentLength(std::string_view(reply).substr(0, blank));
+		if (declared >= 0 && static_cast<uint64_t>(declared) > limits.maxReply - (blank + 4))
+			return TransportError::kTooLarge;
 	}
-	return std::string(body);
+	return TransportError::kNone;
 }
 
 std::string HttpsPost(const std::string& host, const std::string& path, const std::string& body,
-                      const std::string& contentType)
+                      const std::string& contentType, TransportError* failure)
 {
+	const HttpsPostLimits limits = CurrentHttpsPostLimits();
+	const NetConnection::Deadline deadline =
+	    std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.deadlineMs);
+	TransportError ignored;
+	TransportError& why = failure != nullptr ? *failure : ignored;
+	why = TransportError::kNone;
 	std::string name;
 	uint16_t port = 0;
-	if (!SplitHostPort(host, name, port))
+	if (!SplitHostPort(host, name, port)) {
+		why = TransportError::kBadAddress;
 		return std::string();
+	}
 
 	NetConnection connection;
-	if (!connection.Open(name, port, true))
+	if (!connection.Open(name, port, true, nullptr, deadline)) {
+		why = connection.Failure();
 		return std::string();
+	}
 
 	std::string request;
 	request.reserve(path.size() + host.size() + contentType.size() + body.size() + 128);
@@ -211,23 +244,17 @@ std::string HttpsPost(const std::string& host, const std::string& path, const st
 	request += std::to_string(body.size());
 	request += "\r\nConnection: close\r\n\r\n";
 	request += body;
-	if (!connection.WriteAll(request))
+	if (!connection.WriteAll(request)) {
+		why = connection.Failure();
 		return std::string();
+	}
 
 	std::string reply;
-	char buffer[kReadBufferSize];
-	for (;;) {
-		ssize_t got = connection.Read(buffer, sizeof(buffer));
-		if (got > 0) {
-			reply.append(buffer, got);
-			continue;
-		}
-		// A peer that falls silent fails the request; one that closes or breaks off has
-		// said what it will say.
-		if (got < 0 && connection.TimedOut())
-			return std::string();
-		break;
-	}
+	why = ReadHttpReply(connection.Reader(), limits, reply);
 	connection.Close();
-	return ProcessHttpReply(reply);
+	if (why != TransportError::kNone)
+		return std::string();
+	std::string result;
+	why = ProcessHttpReply(reply, result);
+	return result;
 }

@@ -84,9 +84,9 @@ bool IsIpLiteral(const std::string& host)
 } // namespace
 
 NetConnection::NetConnection()
-    : fSocket(-1), fContext(nullptr), fSsl(nullptr), fStop(nullptr),
+    : fSocket(-1), fContext(nullptr), fSsl(nullptr), fStop(nullptr), fDeadline(kNoDeadline),
       fConnectTimeoutMs(kDefaultConnectTimeoutMs), fIoTimeoutMs(kDefaultIoTimeoutMs),
-      fTimedOut(false)
+      fFailure(TransportError::kNone)
 {
 }
 
@@ -112,22 +112,42 @@ int NetConnection::IoTimeoutMs()
 }
 
 bool NetConnection::Open(const std::string& host, uint16_t port, bool tls,
-                         const std::atomic<bool>* stop)
+                         const std::atomic<bool>* stop, Deadline deadline)
 {
 	Close();
-	fTimedOut = false;
+	fFailure = TransportError::kNone;
 	fStop = stop;
+	fDeadline = deadline;
 	fConnectTimeoutMs = gConnectTimeoutMs;
 	fIoTimeoutMs = gIoTimeoutMs;
-	if (host.empty() || !_Connect(host, port)) {
-		Close();
+	if (host.empty()) {
+		fFailure = TransportError::kBadAddress;
 		return false;
 	}
-	if (tls && !_Handshake(host)) {
+	if (!_Connect(host, port) || (tls && !_Handshake(host))) {
+		TransportError failure = fFailure;
 		Close();
+		fFailure = failure;
 		return false;
 	}
 	return true;
+}
+
+ByteReader NetConnection::Reader()
+{
+	return [this](void* buffer, size_t size, TransportError& failure) {
+		ssize_t got = Read(buffer, size);
+		if (got < 0)
+			failure = fFailure;
+		return got;
+	};
+}
+
+void NetConnection::_Failed(WaitResult result)
+{
+	fFailure = result == kStopped    ? TransportError::kStopped
+	           : result == kTimedOut ? TransportError::kTimedOut
+	                                 : TransportError::kNoReply;
 }
 
 bool NetConnection::_Stopped() const
@@ -138,6 +158,8 @@ bool NetConnection::_Stopped() const
 NetConnection::WaitResult NetConnection::_Wait(short events, int timeoutMs)
 {
 	Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+	if (fDeadline < deadline)
+		deadline = fDeadline;
 	for (;;) {
 		if (_Stopped())
 			return kStopped;
@@ -160,8 +182,11 @@ bool NetConnection::_Connect(const std::string& host, uint16_t port)
 	hints.ai_socktype = SOCK_STREAM;
 	struct addrinfo* list = nullptr;
 	std::string service = std::to_string(port);
-	if (getaddrinfo(host.c_str(), service.c_str(), &hints, &list) != 0 || list == nullptr)
+	if (getaddrinfo(host.c_str(), service.c_str(), &hints, &list) != 0 || list == nullptr) {
+		fFailure = TransportError::kUnresolved;
 		return false;
+	}
+	fFailure = TransportError::kUnreachable;
 
 	for (struct addrinfo* entry = list; entry != nullptr; entry = entry->ai_next) {
 		if (_Stopped())
@@ -171,11 +196,23 @@ bool NetConnection::_Connect(const std::string& host, uint16_t port)
 		if (fSocket < 0)
 			continue;
 		bool connected = connect(fSocket, entry->ai_addr, entry->ai_addrlen) == 0;
-		if (!connected && errno == EINPROGRESS && _Wait(POLLOUT, fConnectTimeoutMs) == kReady) {
+		if (!connected && errno == EINPROGRESS) {
+			WaitResult waited = _Wait(POLLOUT, fConnectTimeoutMs);
 			int error = 0;
 			socklen_t length = sizeof(error);
-			connected =
-			    getsockopt(fSocket, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+			connected = waited == kReady &&
+			            getsockopt(fSocket, SOL_SOCKET, SO_ERROR, &error, &length) == 0 &&
+			            error == 0;
+			// The call's own time or its stop flag ends the whole attempt; one address's
+			// connect limit only moves on to the next.
+			if (waited == kStopped || (waited == kTimedOut && Clock::now() >= fDeadline)) {
+				_Failed(waited);
+				close(fSocket);
+				fSocket = -1;
+				break;
+			}
+			if (waited == kTimedOut)
+				fFailure = TransportError::kTimedOut;
 		}
 		if (connected)
 			break;
@@ -183,11 +220,16 @@ bool NetConnection::_Connect(const std::string& host, uint16_t port)
 		fSocket = -1;
 	}
 	freeaddrinfo(list);
+	if (fSocket < 0 && _Stopped())
+		fFailure = TransportError::kStopped;
+	if (fSocket >= 0)
+		fFailure = TransportError::kNone;
 	return fSocket >= 0;
 }
 
 bool NetConnection::_Handshake(const std::string& host)
 {
+	fFailure = TransportError::kHandshake;
 	fContext = SSL_CTX_new(TLS_client_method());
 	if (fContext == nullptr)
 		return false;
@@ -206,6 +248,9 @@ bool NetConnection::_Handshake(const std::string& host)
 		if (X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(fSsl), host.c_str()) != 1)
 			return false;
 	} else {
+		// Only the subject alternative names count: OpenSSL would otherwise fall back on
+		// the subject's common name when a certificate has none, which browsers refuse.
+		SSL_set_hostflags(fSsl, X509_CHECK_FLAG_NEVER_CHECK_SUBJECT);
 		if (SSL_set_tlsext_host_name(fSsl, host.c_str()) != 1 ||
 		    SSL_set1_host(fSsl, host.c_str()) != 1)
 			return false;
@@ -224,30 +269,41 @@ bool NetConnection::_Handshake(const std::string& host)
 			break;
 		int error = SSL_get_error(fSsl, result);
 		short events;
-		if (error == SSL_ERROR_WANT_READ)
+		if (error == SSL_ERROR_WANT_READ) {
 			events = POLLIN;
-		else if (error == SSL_ERROR_WANT_WRITE)
+		} else if (error == SSL_ERROR_WANT_WRITE) {
 			events = POLLOUT;
-		else
+		} else {
+			if (SSL_get_verify_result(fSsl) != X509_V_OK)
+				fFailure = TransportError::kCertificate;
 			return false;
+		}
 		int left = RemainingMs(deadline);
-		if (left == 0 || _Wait(events, left) != kReady)
+		WaitResult waited = left == 0 ? kTimedOut : _Wait(events, left);
+		if (waited != kReady) {
+			_Failed(waited);
 			return false;
+		}
 	}
 
 	X509* peer = SSL_get0_peer_certificate(fSsl);
-	return peer != nullptr && SSL_get_verify_result(fSsl) == X509_V_OK;
+	if (peer == nullptr || SSL_get_verify_result(fSsl) != X509_V_OK) {
+		fFailure = TransportError::kCertificate;
+		return false;
+	}
+	fFailure = TransportError::kNone;
+	return true;
 }
 
 bool NetConnection::WriteAll(const void* data, size_t size)
 {
 	if (fSocket < 0)
 		return false;
-	fTimedOut = false;
+	fFailure = TransportError::kNone;
 	const char* cursor = static_cast<const char*>(data);
 	while (size > 0) {
-		if (_Stopped()) {
-			fTimedOut = true;
+		if (_Stopped() || Clock::now() >= fDeadline) {
+			_Failed(_Stopped() ? kStopped : kTimedOut);
 			return false;
 		}
 		int chunk = size > INT_MAX ? INT_MAX : static_cast<int>(size);
@@ -265,10 +321,12 @@ bool NetConnection::WriteAll(const void* data, size_t size)
 				continue;
 			}
 			int error = SSL_get_error(fSsl, written);
-			if (error == SSL_ERROR_WANT_READ)
+			if (error == SSL_ERROR_WANT_READ) {
 				events = POLLIN;
-			else if (error != SSL_ERROR_WANT_WRITE)
+			} else if (error != SSL_ERROR_WANT_WRITE) {
+				fFailure = TransportError::kNoReply;
 				return false;
+			}
 		} else {
 			ssize_t written = send(fSocket, cursor, chunk, MSG_NOSIGNAL);
 			if (written > 0) {
@@ -278,12 +336,14 @@ bool NetConnection::WriteAll(const void* data, size_t size)
 			}
 			if (written < 0 && errno == EINTR)
 				continue;
-			if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+			if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+				fFailure = TransportError::kNoReply;
 				return false;
+			}
 		}
 		WaitResult waited = _Wait(events, fIoTimeoutMs);
 		if (waited != kReady) {
-			fTimedOut = waited != kFailed;
+			_Failed(waited);
 			return false;
 		}
 	}
@@ -297,11 +357,12 @@ ssize_t NetConnection::Read(void* buffer, size_t size)
 	if (size == 0)
 		return 0;
 	int chunk = size > INT_MAX ? INT_MAX : static_cast<int>(size);
-	fTimedOut = false;
+	fFailure = TransportError::kNone;
 	Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(fIoTimeoutMs);
 	for (;;) {
-		if (_Stopped()) {
-			fTimedOut = true;
+		// Checked before every read, so a peer trickling bytes cannot outlast the deadline.
+		if (_Stopped() || Clock::now() >= fDeadline) {
+			_Failed(_Stopped() ? kStopped : kTimedOut);
 			return -1;
 		}
 		short events = POLLIN;
@@ -318,23 +379,27 @@ ssize_t NetConnection::Read(void* buffer, size_t size)
 			int error = SSL_get_error(fSsl, result);
 			if (error == SSL_ERROR_ZERO_RETURN)
 				return 0;
-			if (error == SSL_ERROR_WANT_WRITE)
+			if (error == SSL_ERROR_WANT_WRITE) {
 				events = POLLOUT;
-			else if (error != SSL_ERROR_WANT_READ)
+			} else if (error != SSL_ERROR_WANT_READ) {
+				fFailure = TransportError::kNoReply;
 				return -1;
+			}
 		} else {
 			ssize_t result = recv(fSocket, buffer, chunk, 0);
 			if (result >= 0)
 				return result;
 			if (errno == EINTR)
 				continue;
-			if (errno != EAGAIN && errno != EWOULDBLOCK)
+			if (errno != EAGAIN && errno != EWOULDBLOCK) {
+				fFailure = TransportError::kNoReply;
 				return -1;
+			}
 		}
 		int left = RemainingMs(deadline);
 		WaitResult waited = left == 0 ? kTimedOut : _Wait(events, left);
 		if (waited != kReady) {
-			fTimedOut = waited != kFailed;
+			_Failed(waited);
 			return -1;
 		}
 	}
@@ -361,4 +426,5 @@ void NetConnection::Close()
 	}
 	ERR_clear_error();
 	fStop = nullptr;
+	fDeadline = kNoDeadline;
 }

@@ -1,13 +1,11 @@
 #include "PandoraAPI.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "Blowfish.h"
+#include "CredentialsFile.h"
 #include "HttpsPost.h"
 #include "JsonBody.h"
 #include "JsonReaders.h"
@@ -28,10 +26,12 @@ bool HasOk(const std::string& reply)
 uint64_t ServiceTimeFor(int64_t offset)
 {
 	int64_t now = static_cast<int64_t>(time(nullptr));
-	// A service clock before the epoch cannot be written unsigned; 0 is the nearest.
-	if (offset < 0 && now < -offset)
-		return 0;
-	return static_cast<uint64_t>(now + offset);
+	// A service clock before the epoch cannot be written unsigned; 0 is the nearest. A
+	// sync time past any clock (its reader saturates) stays at the largest one.
+	int64_t clock = 0;
+	if (__builtin_add_overflow(now, offset, &clock))
+		return offset < 0 ? 0 : static_cast<uint64_t>(INT64_MAX);
+	return clock < 0 ? 0 : static_cast<uint64_t>(clock);
 }
 
 std::string ProfileProblem(const PartnerProfile& profile)
@@ -40,10 +40,17 @@ std::string ProfileProblem(const PartnerProfile& profile)
 	return missing.empty() ? std::string() : "The partner profile lacks " + missing;
 }
 
+std::string PostOverTls(const std::string& host, const std::string& path, const std::string& body,
+                        const std::string& contentType)
+{
+	return HttpsPost(host, path, body, contentType);
+}
+
 // The service call procedure on explicit session values.
-bool ServiceCall(const PartnerProfile& profile, const std::string& partnerId,
-                 const std::string& userId, const std::string& userAuthToken, const char* method,
-                 const std::string& body, std::string& reply, std::string& error)
+bool ServiceCall(const ServiceTransport& post, const PartnerProfile& profile,
+                 const std::string& partnerId, const std::string& userId,
+                 const std::string& userAuthToken, const char* method, const std::string& body,
+                 std::string& reply, std::string& error)
 {
 	error = ProfileProblem(profile);
 	if (!error.empty()) {
@@ -55,8 +62,8 @@ bool ServiceCall(const PartnerProfile& profile, const std::string& partnerId,
 	path += "&partner_id=" + partnerId;
 	path += "&user_id=" + userId;
 	path += "&auth_token=" + userAuthToken;
-	reply = HttpsPost(profile.serviceHost, path, Blowfish(profile.requestKey).EncryptToHex(body),
-	                  kContentType);
+	reply = post(profile.serviceHost, path, Blowfish(profile.requestKey).EncryptToHex(body),
+	             kContentType);
 	if (HasOk(reply)) {
 		error.clear();
 		return true;
@@ -80,9 +87,28 @@ int64_t ReadSyncClock(const std::string& clear)
 	return value;
 }
 
+// The exchange behind ThumbsUp and ThumbsDown.
+void Feedback(const ServiceTransport& post, const std::string& trackToken, bool isPositive,
+              const std::string& partnerId, const std::string& userId,
+              const std::string& userAuthToken, int64_t timeOffset, const PartnerProfile& profile,
+              const ResultCallback& callback)
+{
+	std::string body = JsonBody()
+	                       .String("trackToken", trackToken)
+	                       .Bool("isPositive", isPositive)
+	                       .String("userAuthToken", userAuthToken)
+	                       .Unsigned("syncTime", ServiceTimeFor(timeOffset))
+	                       .Text();
+	std::string reply, error;
+	bool ok = ServiceCall(post, profile, partnerId, userId, userAuthToken, "station.addFeedback",
+	                      body, reply, error);
+	callback(ok, error);
+}
+
 } // namespace
 
-PandoraAPI::PandoraAPI() : loggedIn(false), timeOffset(0), fProfileSupplied(false)
+PandoraAPI::PandoraAPI()
+    : loggedIn(false), timeOffset(0), fProfileSupplied(false), fTransport(PostOverTls)
 {
 	const char* home = getenv("HOME");
 	if (home != nullptr)
@@ -94,6 +120,11 @@ PandoraAPI::PandoraAPI() : loggedIn(false), timeOffset(0), fProfileSupplied(fals
 
 PandoraAPI::~PandoraAPI()
 {
+}
+
+void PandoraAPI::SetTransport(ServiceTransport transport)
+{
+	fTransport = std::move(transport);
 }
 
 void PandoraAPI::SetPartnerProfile(const PartnerProfile& profile)
@@ -137,8 +168,8 @@ bool PandoraAPI::DoPartnerLogin()
 	                       .String("version", "5")
 	                       .Bool("includeUrls", true)
 	                       .Text();
-	std::string reply = HttpsPost(fProfile.serviceHost, "/services/json/?method=auth.partnerLogin",
-	                              body, kContentType);
+	std::string reply = fTransport(fProfile.serviceHost, "/services/json/?method=auth.partnerLogin",
+	                               body, kContentType);
 	if (reply.empty() || !HasOk(reply))
 		return false;
 
@@ -185,8 +216,8 @@ void PandoraAPI::Login(const std::string& username, const std::string& password,
 	                       .Text();
 	std::string path = "/services/json/?method=auth.userLogin&partner_id=" + partnerId +
 	                   "&auth_token=" + partnerAuthToken;
-	std::string reply = HttpsPost(fProfile.serviceHost, path,
-	                              Blowfish(fProfile.requestKey).EncryptToHex(body), kContentType);
+	std::string reply = fTransport(fProfile.serviceHost, path,
+	                               Blowfish(fProfile.requestKey).EncryptToHex(body), kContentType);
 	if (reply.empty() || !HasOk(reply)) {
 		std::string message = JsonStr(reply, "message");
 		callback(false, message.empty() ? std::string("Login failed") : message);
@@ -215,7 +246,8 @@ bool PandoraAPI::_Call(const char* method, const std::string& body, std::string&
 		error = fProfileError;
 		return false;
 	}
-	return ServiceCall(fProfile, partnerId, userId, userAuthToken, method, body, reply, error);
+	return ServiceCall(fTransport, fProfile, partnerId, userId, userAuthToken, method, body, reply,
+	                   error);
 }
 
 void PandoraAPI::GetStations(const StationsCallback& callback)
@@ -293,28 +325,20 @@ void SendFeedback(const std::string& trackToken, bool isPositive, const std::str
                   const std::string& userId, const std::string& userAuthToken, int64_t timeOffset,
                   const PartnerProfile& profile, const ResultCallback& callback)
 {
-	std::string body = JsonBody()
-	                       .String("trackToken", trackToken)
-	                       .Bool("isPositive", isPositive)
-	                       .String("userAuthToken", userAuthToken)
-	                       .Unsigned("syncTime", ServiceTimeFor(timeOffset))
-	                       .Text();
-	std::string reply, error;
-	bool ok = ServiceCall(profile, partnerId, userId, userAuthToken, "station.addFeedback", body,
-	                      reply, error);
-	callback(ok, error);
+	Feedback(PostOverTls, trackToken, isPositive, partnerId, userId, userAuthToken, timeOffset,
+	         profile, callback);
 }
 
 void PandoraAPI::ThumbsUp(const std::string& trackToken, const ResultCallback& callback)
 {
-	SendFeedback(trackToken, true, partnerId, userId, userAuthToken, timeOffset, fProfile,
-	             callback);
+	Feedback(fTransport, trackToken, true, partnerId, userId, userAuthToken, timeOffset, fProfile,
+	         callback);
 }
 
 void PandoraAPI::ThumbsDown(const std::string& trackToken, const ResultCallback& callback)
 {
-	SendFeedback(trackToken, false, partnerId, userId, userAuthToken, timeOffset, fProfile,
-	             callback);
+	Feedback(fTransport, trackToken, false, partnerId, userId, userAuthToken, timeOffset, fProfile,
+	         callback);
 }
 
 void PandoraAPI::TiredOfSong(const std::string& trackToken, const ResultCallback& callback)
@@ -418,50 +442,16 @@ void PandoraAPI::SaveCredentials(const std::string& email, const std::string& pa
 
 	// A key store that refuses leaves the password nowhere rather than in the file.
 	StorePassword(email, password);
-
-	int fd =
-	    open(credentialsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-	if (fd < 0)
-		return;
-	// A file from an earlier version may be readable by others.
-	fchmod(fd, 0600);
-	std::string line = email + "\n";
-	size_t done = 0;
-	while (done < line.size()) {
-		ssize_t written = write(fd, line.data() + done, line.size() - done);
-		if (written < 0 && errno == EINTR)
-			continue;
-		if (written <= 0)
-			break;
-		done += written;
-	}
-	close(fd);
+	SaveCredentialsFile(credentialsPath, email);
 }
 
 bool PandoraAPI::LoadCredentials(std::string& email, std::string& password)
 {
-	int fd = open(credentialsPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-	if (fd < 0)
-		return false;
 	std::string text;
-	char buffer[4096];
-	for (;;) {
-		ssize_t got = read(fd, buffer, sizeof(buffer));
-		if (got < 0 && errno == EINTR)
-			continue;
-		if (got <= 0)
-			break;
-		text.append(buffer, got);
-	}
-	close(fd);
-
-	size_t end = text.find('\n');
-	email = text.substr(0, end);
+	if (!LoadCredentialsFile(credentialsPath, text))
+		return false;
 	std::string second;
-	if (end != std::string::npos) {
-		size_t next = text.find('\n', end + 1);
-		second = text.substr(end + 1, next == std::string::npos ? next : next - end - 1);
-	}
+	ParseCredentials(text, email, second);
 	if (!second.empty())
 		password = second;
 	else

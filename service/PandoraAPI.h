@@ -34,6 +34,11 @@ using SearchCallback = std::function<void(bool ok, const std::vector<SearchResul
                                           const std::string& error)>;
 using StationCallback =
     std::function<void(bool ok, const PandoraStation& station, const std::string& error)>;
+// What a request is sent with: host, path, body and content type in, the reply body out
+// (empty on any failure). HttpsPost unless replaced.
+using ServiceTransport =
+    std::function<std::string(const std::string& host, const std::string& path,
+                              const std::string& body, const std::string& contentType)>;
 
 class PandoraAPI
 {
@@ -63,8 +68,9 @@ public:
 	void CreateStation(const std::string& musicToken, const StationCallback& callback);
 
 	// The remembered sign-in: the address in the file at credentialsPath (created private
-	// to the user), the password in the key store under the application signature and the
-	// address. Saving fails silently; when the key store cannot take the password it is
+	// to the user, and used only when it is a regular file of the user's own: see
+	// CredentialsFile.h), the password in the key store under the application signature
+	// and the address. Saving fails silently; when the key store cannot take the password it is
 	// stored nowhere. Loading is true when both an address and a password were found; a
 	// file in the earlier two-line form (address, password) is still read, and the next
 	// save rewrites it without the password.
@@ -73,6 +79,9 @@ public:
 
 	// Uses `profile` from now on instead of the settings file.
 	void SetPartnerProfile(const PartnerProfile& profile);
+	// Sends every request through `transport` from now on (canned replies, for fuzzing).
+	// Call before any operation.
+	void SetTransport(ServiceTransport transport);
 	// The profile in use and, when it is incomplete, why.
 	const PartnerProfile& Profile() const { return fProfile; }
 	const std::string& ProfileError() const { return fProfileError; }
@@ -105,6 +114,7 @@ private:
 	PartnerProfile fProfile;
 	std::string fProfileError;
 	bool fProfileSupplied;
+	ServiceTransport fTransport;
 };
 
 // The exchange behind ThumbsUp and ThumbsDown, from copies of the session values; it sends

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <sys/stat.h>
 
 std::string PartnerProfile::MissingKeys() const
@@ -38,26 +38,23 @@ std::string PartnerProfile::DefaultPath()
 	return stat(xdg.c_str(), &info) == 0 ? xdg : settings;
 }
 
-bool PartnerProfile::Load(const std::string& path, std::string& error)
+void PartnerProfile::Parse(std::string_view text)
 {
-	std::ifstream file(path, std::ios::binary);
-	if (!file) {
-		PartnerProfile empty;
-		error =
-		    "Cannot read the partner profile " + path + " (it needs " + empty.MissingKeys() + ")";
-		return false;
-	}
-	std::string line;
-	while (std::getline(file, line)) {
+	size_t start = 0;
+	while (start < text.size()) {
+		size_t end = text.find('\n', start);
+		std::string_view line =
+		    text.substr(start, end == std::string_view::npos ? end : end - start);
+		start = end == std::string_view::npos ? text.size() : end + 1;
 		if (!line.empty() && line.back() == '\r')
-			line.pop_back();
+			line.remove_suffix(1);
 		if (line.empty() || line[0] == '#')
 			continue;
 		size_t equals = line.find('=');
-		if (equals == std::string::npos)
+		if (equals == std::string_view::npos)
 			continue;
-		std::string key = line.substr(0, equals);
-		std::string value = line.substr(equals + 1);
+		std::string_view key = line.substr(0, equals);
+		std::string value(line.substr(equals + 1));
 		if (key == "partnerUser")
 			partnerUser = value;
 		else if (key == "partnerPassword")
@@ -71,6 +68,19 @@ bool PartnerProfile::Load(const std::string& path, std::string& error)
 		else if (key == "serviceHost")
 			serviceHost = value;
 	}
+}
+
+bool PartnerProfile::Load(const std::string& path, std::string& error)
+{
+	std::ifstream file(path, std::ios::binary);
+	if (!file) {
+		PartnerProfile empty;
+		error =
+		    "Cannot read the partner profile " + path + " (it needs " + empty.MissingKeys() + ")";
+		return false;
+	}
+	std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+	Parse(text);
 	std::string missing = MissingKeys();
 	if (!missing.empty()) {
 		error = "The partner profile " + path + " lacks " + missing;

@@ -8,6 +8,7 @@
 // value.
 
 #include <string>
+#include <string_view>
 
 struct PartnerProfile
 {
@@ -31,4 +32,6 @@ struct PartnerProfile
 	// lines starting with "#" and unknown keys are skipped. False, with a text naming the
 	// file and every missing key, when the file cannot be read or a value is missing.
 	bool Load(const std::string& path, std::string& error);
+	// The lines of a profile's text, read over the current values as Load reads them.
+	void Parse(std::string_view text);
 };

@@ -98,13 +98,16 @@ void SkinMainView::Draw(BRect)
 {
 	int32 width = 0, height = 0;
 
+	// Black where the background sheet does not reach: with no sheet, and also beyond a
+	// small one, where the view would otherwise keep whatever was drawn there before.
 	BBitmap* main = skin->Sheet("main.bmp");
 	if (main != nullptr)
-		DrawScaled(main, {0, 0, 275, 116}, 0, 0);
-	else {
+		SheetUnits(main, scale, &width, &height);
+	if (main == nullptr || width < kSkinMainWidth || height < kSkinMainHeight) {
 		SetHighColor(kBlack);
 		FillRect(Bounds());
 	}
+	DrawScaled(main, {0, 0, 275, 116}, 0, 0);
 
 	// The title bar always in its active look.
 	BBitmap* titlebar = skin->Sheet("titlebar.bmp");
@@ -206,8 +209,8 @@ void SkinMainView::DrawSongTitle()
 	font.SetSize(7.5f * scale);
 	SetFont(&font);
 	SetHighColor(kTitleGreen);
-	BRegion clip(strip);
-	ConstrainClippingRegion(&clip);
+	fTitleClip.Set(strip);
+	ConstrainClippingRegion(&fTitleClip);
 	DrawString(fShown.c_str(), BPoint(111 * scale + 2, 37 * scale + 2));
 	ConstrainClippingRegion(nullptr);
 }
@@ -261,22 +264,24 @@ void SkinMainView::_Capture(uint32 options)
 	SetMouseEventMask(B_POINTER_EVENTS, options);
 }
 
+void SkinMainView::_Send(uint32 what, const char* field, int32 value, BRect area)
+{
+	BMessage message(what);
+	message.AddInt32(field, value);
+	target.SendMessage(&message);
+	Invalidate(area);
+}
+
 void SkinMainView::_SetVolume(float x)
 {
 	volume = VolumeAt(x);
-	BMessage message('Volm');
-	message.AddInt32("vol", volume);
-	target.SendMessage(&message);
-	Invalidate(_Pixels(107, 57, 175, 74));
+	_Send('Volm', "vol", volume, _Pixels(107, 57, 175, 74));
 }
 
 void SkinMainView::_SetBalance(float x)
 {
 	balance = BalanceAt(x);
-	BMessage message('Blnc');
-	message.AddInt32("bal", balance);
-	target.SendMessage(&message);
-	Invalidate(_Pixels(177, 57, 215, 74));
+	_Send('Blnc', "bal", balance, _Pixels(177, 57, 215, 74));
 }
 
 void SkinMainView::_Seek(float x)
@@ -284,17 +289,18 @@ void SkinMainView::_Seek(float x)
 	if (duration <= 0)
 		return;
 	position = SeekAt(x, duration);
-	BMessage message('Seek');
-	message.AddInt32("sec", position);
-	target.SendMessage(&message);
-	Invalidate(_Pixels(16, 72, 293, 84));
+	_Send('Seek', "sec", position, _Pixels(16, 72, 293, 84));
 }
 
-void SkinMainView::MouseDown(BPoint)
+void SkinMainView::MouseDown(BPoint where)
 {
-	BPoint where;
+	// The press's own point and buttons: by the time a busy window handles the press, the
+	// pointer may have moved on and the button be up again (a quick click, a quick drag).
+	// Only without a message to read them from is the pointer's present state taken.
 	uint32 buttons = 0;
-	GetMouse(&where, &buttons, false);
+	const BMessage* message = Window()->CurrentMessage();
+	if (message == nullptr || message->FindInt32("buttons", (int32*)&buttons) != B_OK)
+		GetMouse(&where, &buttons, false);
 	const float x = where.x / scale, y = where.y / scale;
 	const bool secondary = (buttons & B_SECONDARY_MOUSE_BUTTON) != 0;
 
@@ -381,6 +387,13 @@ void SkinMainView::MouseUp(BPoint where)
 
 void SkinMainView::ShowMenu(BPoint point)
 {
+	BPopUpMenu* menu = MakeMenu();
+	menu->SetAsyncAutoDestruct(true);
+	menu->Go(ConvertToScreen(point), true, true, true);
+}
+
+BPopUpMenu* SkinMainView::MakeMenu() const
+{
 	BPopUpMenu* menu = new BPopUpMenu("main", false, false);
 	menu->AddItem(new BMenuItem(playing && !paused ? "Pause" : "Play", new BMessage('PlPs')));
 	menu->AddItem(new BMenuItem("Next", new BMessage('Next')));
@@ -399,6 +412,5 @@ void SkinMainView::ShowMenu(BPoint point)
 	menu->AddSeparatorItem();
 	menu->AddItem(new BMenuItem("Quit", new BMessage(B_QUIT_REQUESTED)));
 	menu->SetTargetForItems(target);
-	menu->SetAsyncAutoDestruct(true);
-	menu->Go(ConvertToScreen(point), true, true, true);
+	return menu;
 }

@@ -19,6 +19,7 @@
 #include "SkinRect.h"
 
 class BBitmap;
+class BPopUpMenu;
 class SkinDock;
 class WinampSkin;
 class WinampVis;
@@ -60,6 +61,8 @@ public:
 	// Opens the player's pop-up menu at point (view coordinates), also when no button is
 	// held any more; the chosen item's message goes to target.
 	void ShowMenu(BPoint point);
+	// The menu ShowMenu opens, for the current state; owned by the caller.
+	BPopUpMenu* MakeMenu() const;
 
 	// The button whose hit area holds the unit point, or -1.
 	static int32 ButtonAt(float x, float y);
@@ -96,12 +99,15 @@ public:
 private:
 	// A unit rectangle (right and bottom exclusive) in pixels.
 	BRect _Pixels(float left, float top, float right, float bottom) const;
+	// Sends what with field = value to target and redraws area.
+	void _Send(uint32 what, const char* field, int32 value, BRect area);
 	void _SetVolume(float x);
 	void _SetBalance(float x);
 	void _Seek(float x);
 	void _Capture(uint32 options);
 
-	// The title text and the part drawn, kept to reuse their storage.
+	// The title text, the part drawn and its clipping, kept to reuse their storage.
 	std::string fText;
 	std::string fShown;
+	BRegion fTitleClip;
 };

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "HttpsPost.h"
@@ -10,7 +11,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
 	std::string_view reply(reinterpret_cast<const char*>(data), size);
-	if (ProcessHttpReply(reply).size() > size || DecodeChunked(reply).size() > size)
+	std::string body;
+	TransportError failure = ProcessHttpReply(reply, body);
+	if (body.size() > size || (failure != TransportError::kNone && !body.empty()) ||
+	    DecodeChunked(reply).size() > size)
 		abort();
 	return 0;
 }

@@ -1,10 +1,12 @@
-// The reply readers over arbitrary text. Input: a key, a zero byte, then the text; without
-// a zero byte one of the keys the client reads is chosen by the first byte.
+// The reply readers, and the decoding of the texts they read, over arbitrary text. Input: a key, a
+// zero byte, then the text; without a zero byte one of the keys the client reads is chosen by the
+// first byte.
 
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "JsonEscapes.h"
 #include "JsonReaders.h"
 
 namespace {
@@ -44,5 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		Check(object.size() >= 2 && object.front() == '{' && object.back() == '}' &&
 		      text.find(object) != std::string_view::npos);
 	JsonFlag(text, key, true);
+	// Decoding never grows a text beyond three bytes per byte (U+FFFD for a lone
+	// backslash) and, without a backslash, changes nothing.
+	std::string shown = DecodeJsonEscapes(text);
+	Check(shown.size() <= 3 * text.size());
+	Check(text.find('\\') != std::string_view::npos || shown == text);
 	return 0;
 }

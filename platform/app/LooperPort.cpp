@@ -86,6 +86,15 @@ bool LooperPort::HasMessages()
 	return fHead != NULL;
 }
 
+void LooperPort::VisitQueue(const std::function<bool(const BMessage&)>& visit)
+{
+	std::lock_guard<std::mutex> guard(fQueueLock);
+	for (const BMessage* message = fHead; message != NULL; message = message->fQueueNext) {
+		if (!visit(*message))
+			return;
+	}
+}
+
 void LooperPort::Close()
 {
 	BMessage* dropped;

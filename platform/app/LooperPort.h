@@ -58,6 +58,8 @@ public:
 	// The next message, or NULL when none came within timeout (0: do not wait).
 	BMessage* Pop(bigtime_t timeout);
 	bool HasMessages();
+	// Shows the queued messages in order until visit returns false; visit must not post.
+	void VisitQueue(const std::function<bool(const BMessage&)>& visit);
 	// Refuses further messages and deletes the queued ones.
 	void Close();
 	bool IsOpen();

@@ -36,8 +36,10 @@ void DisplayHeadless::Present(int32 id, const uint8* bits, int32 bytesPerRow, in
 		it->second++;
 }
 
-void DisplayHeadless::GetScreenSize(int32* width, int32* height)
+void DisplayHeadless::GetScreenFrame(int32* left, int32* top, int32* width, int32* height)
 {
+	*left = 0;
+	*top = 0;
 	*width = fWidth;
 	*height = fHeight;
 }
@@ -74,6 +76,16 @@ void DisplayHeadless::InjectMouse(int32 id, int32 kind, float x, float y, uint32
 		_SetFocus(id);
 	float screenX = it->second.settings.left + x;
 	float screenY = it->second.settings.top + y;
+	_Pointer(kind, id, screenX, screenY, buttons, when < 0 ? system_time() : when);
+}
+
+void DisplayHeadless::InjectScreenMouse(int32 kind, float screenX, float screenY, uint32 buttons,
+                                        bigtime_t when)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	int32 id = _WindowAt(screenX, screenY);
+	if (kind == DisplayInput::kMouseDown && fGrabWindow < 0 && id >= 0)
+		_SetFocus(id);
 	_Pointer(kind, id, screenX, screenY, buttons, when < 0 ? system_time() : when);
 }
 

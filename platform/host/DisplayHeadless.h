@@ -22,13 +22,17 @@ public:
 
 	void Present(int32 id, const uint8* bits, int32 bytesPerRow, int32 width, int32 height,
 	             int32 left, int32 top, int32 right, int32 bottom) override;
-	void GetScreenSize(int32* width, int32* height) override;
+	void GetScreenFrame(int32* left, int32* top, int32* width, int32* height) override;
 	void Pump(bigtime_t timeout) override;
 	void Wake() override;
 
 	// Pointer input at window coordinates of window id; kind is DisplayInput::kMouseDown,
 	// kMouseUp or kMouseMoved. when < 0 stamps the event with the current time.
 	void InjectMouse(int32 id, int32 kind, float x, float y, uint32 buttons, bigtime_t when = -1);
+	// Pointer input at a screen position, for the window under it (or the one holding the
+	// pointer), as a real pointer's would be.
+	void InjectScreenMouse(int32 kind, float screenX, float screenY, uint32 buttons,
+	                       bigtime_t when = -1);
 	void InjectWheel(int32 id, float deltaX, float deltaY, bigtime_t when = -1);
 	// Keyboard input for window id (-1: the focused window).
 	void InjectKey(int32 id, int32 kind, int32 key, int32 rawChar, const char* bytes,

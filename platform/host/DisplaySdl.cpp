@@ -6,9 +6,15 @@
 #include <SDL.h>
 
 #include "Utf8.h"
+#include "Utf8Locale.h"
 
 #include <algorithm>
 #include <cstring>
+
+// Last: Xlib's macros (None, Status, Bool …) must not reach the kits' headers.
+#define SDL_VIDEO_DRIVER_X11 1
+#include <SDL_syswm.h>
+#include <X11/Xutil.h>
 
 namespace wf {
 
@@ -74,11 +80,14 @@ DisplaySdl::DisplaySdl() : fInitStatus(B_ERROR), fWakeEvent(0)
 	// Haiku windows take the first click when asked; the skinned windows rely on it.
 	SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 	SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+	// Elsewhere than on X, SDL's capture keeps a held pointer with its window.
 	SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
 	// Window surfaces stay plain shared memory: an accelerated one makes SDL load OpenGL and
 	// recreate the X window at its first position, losing any move made before it and
 	// leaving a window id that no longer exists.
 	SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+	// Xlib reads the locale when SDL opens the display and sets each title.
+	UseUtf8CharacterType();
 	if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
 		return;
 	fWakeEvent = SDL_RegisterEvents(1);
@@ -87,6 +96,12 @@ DisplaySdl::DisplaySdl() : fInitStatus(B_ERROR), fWakeEvent(0)
 		return;
 	}
 	SDL_StartTextInput();
+	const char* driver = SDL_GetCurrentVideoDriver();
+	fRawPointer = driver != nullptr && strcmp(driver, "x11") == 0;
+	if (fRawPointer) {
+		SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+		SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+	}
 	_ReadClipboard();
 	fInitStatus = B_OK;
 }
@@ -148,14 +163,18 @@ void DisplaySdl::Present(int32 id, const uint8* bits, int32 bytesPerRow, int32 w
 	Wake();
 }
 
-void DisplaySdl::GetScreenSize(int32* width, int32* height)
+void DisplaySdl::GetScreenFrame(int32* left, int32* top, int32* width, int32* height)
 {
 	SDL_Rect bounds;
 	if (SDL_GetDisplayBounds(0, &bounds) != 0) {
+		*left = 0;
+		*top = 0;
 		*width = 1920;
 		*height = 1080;
 		return;
 	}
+	*left = bounds.x;
+	*top = bounds.y;
 	*width = bounds.w;
 	*height = bounds.h;
 }
@@ -269,6 +288,21 @@ void DisplaySdl::_ApplyRequests()
 				Native& native = fNative[request.id];
 				native.window = window;
 				native.sdlId = SDL_GetWindowID(window);
+				SDL_SysWMinfo info;
+				SDL_VERSION(&info.version);
+				if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+					native.xWindow = info.info.x11.window;
+					fXDisplay = info.info.x11.display;
+					// SDL lets the pointer go on every crossing into the window, which a
+					// window dragged along under the pointer makes all the time.
+					XWindowAttributes attributes;
+					if (XGetWindowAttributes(info.info.x11.display, native.xWindow, &attributes) !=
+					    0)
+						XSelectInput(info.info.x11.display, native.xWindow,
+						             attributes.your_event_mask &
+						                 ~(EnterWindowMask | LeaveWindowMask));
+				}
+				_SetXTitle(native.xWindow, s.title);
 				_Expect(native.pendingMoves, s.left, s.top);
 				_Expect(native.pendingSizes, s.width, s.height);
 			}
@@ -283,6 +317,10 @@ void DisplaySdl::_ApplyRequests()
 			continue;
 		SDL_Window* window = it->second.window;
 		const DisplayWindowSettings& s = request.settings;
+		// X ends the grab of a window that is unmapped.
+		if ((request.what == kDestroy || request.what == kHide) && fXGrab != 0 &&
+		    fXGrab == it->second.xWindow)
+			fXGrab = 0;
 		switch (request.what) {
 		case kDestroy:
 			SDL_DestroyWindow(window);
@@ -306,6 +344,7 @@ void DisplaySdl::_ApplyRequests()
 			break;
 		case kTitle:
 			SDL_SetWindowTitle(window, s.title.c_str());
+			_SetXTitle(it->second.xWindow, s.title);
 			break;
 		case kMinimize:
 			if (request.minimized)
@@ -378,6 +417,15 @@ bool DisplaySdl::_IsEcho(std::deque<std::pair<int32, int32>>& pending, int32 a, 
 	return false;
 }
 
+int32 DisplaySdl::_IdForX(unsigned long xWindow)
+{
+	for (auto& [id, native] : fNative) {
+		if (native.xWindow == xWindow)
+			return id;
+	}
+	return -1;
+}
+
 int32 DisplaySdl::_IdFor(uint32 sdlWindowId)
 {
 	for (auto& [id, native] : fNative) {
@@ -416,50 +464,143 @@ uint32 DisplaySdl::_ModifiersNow()
 	return modifiers;
 }
 
+void DisplaySdl::_HandleRawEvent(const SDL_Event& event)
+{
+	const SDL_SysWMmsg* message = event.syswm.msg;
+	if (!fRawPointer || message == nullptr || message->subsystem != SDL_SYSWM_X11)
+		return;
+	const XEvent& raw = message->msg.x11.event;
+	if ((raw.type == FocusIn || raw.type == FocusOut) && fXGrab != 0) {
+		_KeepGrab();
+		return;
+	}
+	if (raw.type != MotionNotify && raw.type != ButtonPress && raw.type != ButtonRelease)
+		return;
+	// The X state is the buttons held before the event.
+	unsigned int state = raw.type == MotionNotify ? raw.xmotion.state : raw.xbutton.state;
+	uint32 buttons = ((state & Button1Mask) != 0 ? B_PRIMARY_MOUSE_BUTTON : 0) |
+	                 ((state & Button3Mask) != 0 ? B_SECONDARY_MOUSE_BUTTON : 0) |
+	                 ((state & Button2Mask) != 0 ? B_TERTIARY_MOUSE_BUTTON : 0);
+	int32 kind = DisplayInput::kMouseMoved;
+	if (raw.type != MotionNotify) {
+		// Buttons 4 to 7 are the wheel, which SDL reports.
+		uint32 bit = raw.xbutton.button == Button1   ? B_PRIMARY_MOUSE_BUTTON
+		             : raw.xbutton.button == Button3 ? B_SECONDARY_MOUSE_BUTTON
+		             : raw.xbutton.button == Button2 ? B_TERTIARY_MOUSE_BUTTON
+		                                             : 0;
+		if (bit == 0)
+			return;
+		kind = raw.type == ButtonPress ? DisplayInput::kMouseDown : DisplayInput::kMouseUp;
+		buttons = raw.type == ButtonPress ? (buttons | bit) : (buttons & ~bit);
+	}
+	int32 id = _IdForX(raw.xany.window);
+	float x = raw.type == MotionNotify ? raw.xmotion.x_root : raw.xbutton.x_root;
+	float y = raw.type == MotionNotify ? raw.xmotion.y_root : raw.xbutton.y_root;
+	if (kind == DisplayInput::kMouseDown && fXGrab == 0 && id >= 0)
+		_GrabPointer(raw.xany.window, raw.xbutton.time);
+	else if (kind == DisplayInput::kMouseUp && buttons == 0)
+		_GrabPointer(0, raw.xbutton.time);
+	_PointerEvent(kind, id, x, y, buttons, system_time());
+}
+
+void DisplaySdl::_KeepGrab()
+{
+	// SDL let the pointer go when the focus changed. Take it again, and if the buttons went
+	// up meanwhile (the release went elsewhere), end the press here.
+	Display* display = static_cast<Display*>(fXDisplay);
+	Window window = fXGrab;
+	_GrabPointer(window, CurrentTime);
+	Window root, child;
+	int rootX, rootY, x, y;
+	unsigned int state;
+	if (!XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &state) ||
+	    (state & (Button1Mask | Button2Mask | Button3Mask)) != 0)
+		return;
+	_GrabPointer(0, CurrentTime);
+	_PointerEvent(DisplayInput::kMouseUp, _IdForX(window), (float)rootX, (float)rootY, 0,
+	              system_time());
+}
+
+void DisplaySdl::_SetXTitle(unsigned long xWindow, const std::string& title)
+{
+	Display* display = static_cast<Display*>(fXDisplay);
+	if (display == nullptr || xWindow == 0)
+		return;
+	char* list[] = {const_cast<char*>(title.c_str())};
+	XTextProperty property;
+	if (Xutf8TextListToTextProperty(display, list, 1, XStdICCTextStyle, &property) != Success)
+		return;
+	XSetWMName(display, xWindow, &property);
+	XFree(property.value);
+	XFlush(display);
+}
+
+void DisplaySdl::_GrabPointer(unsigned long xWindow, unsigned long time)
+{
+	Display* display = static_cast<Display*>(fXDisplay);
+	if (display == nullptr)
+		return;
+	fXGrab = xWindow;
+	if (xWindow == 0) {
+		XUngrabPointer(display, time);
+		return;
+	}
+	XGrabPointer(display, xWindow, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+	             GrabModeAsync, GrabModeAsync, None, None, time);
+}
+
+void DisplaySdl::_PointerEvent(int32 kind, int32 id, float screenX, float screenY, uint32 buttons,
+                               bigtime_t when)
+{
+	if (kind == DisplayInput::kMouseDown && id >= 0 &&
+	    SDL_GetKeyboardFocus() != fNative[id].window) {
+		// A click gives the window the keyboard, as on Haiku, also where no window manager
+		// does it (or after the focused window went away).
+		SDL_SetWindowInputFocus(fNative[id].window);
+	}
+	std::lock_guard<std::mutex> lock(fLock);
+	fModifiers = _ModifiersNow();
+	_Pointer(kind, id, screenX, screenY, buttons, when);
+}
+
 void DisplaySdl::_HandleEvent(const SDL_Event& event)
 {
 	bigtime_t when = system_time();
 	switch (event.type) {
+	case SDL_SYSWMEVENT:
+		_HandleRawEvent(event);
+		break;
 	case SDL_MOUSEMOTION:
 	case SDL_MOUSEBUTTONDOWN:
 	case SDL_MOUSEBUTTONUP: {
-		int32 id =
-		    _IdFor(event.type == SDL_MOUSEMOTION ? event.motion.windowID : event.button.windowID);
-		int x = 0, y = 0;
-		uint32 state = SDL_GetGlobalMouseState(&x, &y);
-		int32 kind = DisplayInput::kMouseMoved;
-		if (event.type == SDL_MOUSEBUTTONDOWN)
-			kind = DisplayInput::kMouseDown;
-		else if (event.type == SDL_MOUSEBUTTONUP)
-			kind = DisplayInput::kMouseUp;
-		uint32 buttons = ButtonsFromSdl(state);
-		// The global state may already have moved on; the event's own button counts.
-		if (event.type != SDL_MOUSEMOTION) {
+		if (fRawPointer)
+			break; // the raw X events said it already
+		bool motion = event.type == SDL_MOUSEMOTION;
+		int32 id = _IdFor(motion ? event.motion.windowID : event.button.windowID);
+		int32 kind = motion                              ? DisplayInput::kMouseMoved
+		             : event.type == SDL_MOUSEBUTTONDOWN ? DisplayInput::kMouseDown
+		                                                 : DisplayInput::kMouseUp;
+		// The window's position as SDL last heard of it, as near as SDL lets us get.
+		int wx = 0, wy = 0;
+		if (id >= 0)
+			SDL_GetWindowPosition(fNative[id].window, &wx, &wy);
+		float x = (float)(wx + (motion ? event.motion.x : event.button.x));
+		float y = (float)(wy + (motion ? event.motion.y : event.button.y));
+		uint32 buttons = 0;
+		if (motion) {
+			buttons = ButtonsFromSdl(event.motion.state);
+		} else {
+			// As held before this event (SDL's own state may be further on by now).
+			{
+				std::lock_guard<std::mutex> lock(fLock);
+				buttons = fButtons;
+			}
 			uint32 bit = event.button.button == SDL_BUTTON_LEFT    ? B_PRIMARY_MOUSE_BUTTON
 			             : event.button.button == SDL_BUTTON_RIGHT ? B_SECONDARY_MOUSE_BUTTON
 			                                                       : B_TERTIARY_MOUSE_BUTTON;
 			buttons = kind == DisplayInput::kMouseDown ? (buttons | bit) : (buttons & ~bit);
 		}
-		if (event.type == SDL_MOUSEBUTTONDOWN && id >= 0 &&
-		    SDL_GetKeyboardFocus() != fNative[id].window) {
-			// A click gives the window the keyboard, as on Haiku, also where no window
-			// manager does it (or after the focused window went away).
-			SDL_SetWindowInputFocus(fNative[id].window);
-		}
-		std::lock_guard<std::mutex> lock(fLock);
-		fModifiers = _ModifiersNow();
-		if (id >= 0 && fGrabWindow < 0) {
-			// Position relative to the window SDL reported, in case the window
-			// manager placed it elsewhere than asked.
-			int wx = 0, wy = 0;
-			SDL_GetWindowPosition(fNative[id].window, &wx, &wy);
-			auto record = fWindows.find(id);
-			if (record != fWindows.end()) {
-				record->second.settings.left = wx;
-				record->second.settings.top = wy;
-			}
-		}
-		_Pointer(kind, id, (float)x, (float)y, buttons, when);
+		_PointerEvent(kind, id, x, y, buttons, when);
 		break;
 	}
 	case SDL_MOUSEWHEEL: {

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <deque>
+#include <string>
 #include <vector>
 
 struct SDL_Window;
@@ -30,7 +31,7 @@ public:
 
 	void Present(int32 id, const uint8* bits, int32 bytesPerRow, int32 width, int32 height,
 	             int32 left, int32 top, int32 right, int32 bottom) override;
-	void GetScreenSize(int32* width, int32* height) override;
+	void GetScreenFrame(int32* left, int32* top, int32* width, int32* height) override;
 	void Pump(bigtime_t timeout) override;
 	void Wake() override;
 	void SetClipboardText(const char* text) override;
@@ -71,6 +72,7 @@ private:
 	{
 		SDL_Window* window = nullptr;
 		uint32 sdlId = 0;
+		unsigned long xWindow = 0; // on X
 		// Positions and sizes we asked for and SDL has not reported back yet: their
 		// echoes are not the user's doing.
 		std::deque<std::pair<int32, int32>> pendingMoves;
@@ -83,8 +85,18 @@ private:
 	void _ApplyRequests();
 	void _PresentDirty();
 	void _HandleEvent(const SDL_Event& event);
+	void _HandleRawEvent(const SDL_Event& event);
+	void _PointerEvent(int32 kind, int32 id, float screenX, float screenY, uint32 buttons,
+	                   bigtime_t when);
+	// Keeps the pointer with an X window while a button is held; 0 lets it go.
+	void _GrabPointer(unsigned long xWindow, unsigned long time);
+	void _KeepGrab();
+	// WM_NAME in the encodings ICCCM names (STRING, else COMPOUND_TEXT): SDL writes it in the
+	// locale's, which for UTF-8 Xlib labels "UTF-8" and other clients cannot read.
+	void _SetXTitle(unsigned long xWindow, const std::string& title);
 	void _ReadClipboard();
 	int32 _IdFor(uint32 sdlWindowId);
+	int32 _IdForX(unsigned long xWindow);
 	uint32 _ModifiersNow();
 
 	status_t fInitStatus;
@@ -100,6 +112,15 @@ private:
 	std::map<int32, Native> fNative;
 	int32 fLastKey = 0;
 	bool fSuppressText = false;
+	// On X the pointer comes from the raw X events, which carry the screen position at the
+	// time of the event (SDL's window coordinates go stale while the window moves), and a
+	// held pointer stays with its window through a grab of our own: SDL ungrabs the pointer
+	// when the keyboard focus changes or the pointer crosses into the window, which would end
+	// X's grab in the middle of a drag. Crossings are not asked for; after a focus change
+	// during a press the grab is taken again.
+	bool fRawPointer = false;
+	void* fXDisplay = nullptr; // SDL's connection to X
+	unsigned long fXGrab = 0;  // the X window holding the pointer grab, 0 for none
 };
 
 } // namespace wf

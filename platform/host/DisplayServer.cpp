@@ -87,6 +87,8 @@ void DisplayServer::DestroyWindow(int32 id)
 		fGrabWindow = -1;
 	if (fFocusWindow == id)
 		fFocusWindow = -1;
+	if (fFocusLock == id)
+		_UnlockFocus();
 	_Destroyed(id);
 }
 
@@ -110,6 +112,8 @@ void DisplayServer::HideWindow(int32 id)
 	it->second.visible = false;
 	if (fGrabWindow == id)
 		fGrabWindow = -1;
+	if (fFocusLock == id)
+		_UnlockFocus();
 	_Changed(id, it->second, kHide);
 }
 
@@ -194,8 +198,39 @@ uint32 DisplayServer::Modifiers()
 	return fModifiers;
 }
 
+void DisplayServer::LockFocus(int32 id)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	if (fButtons != 0 && fGrabWindow == id)
+		fFocusLock = id;
+}
+
+void DisplayServer::ListenToPointer(int32 id, bool listen)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	auto it = fWindows.find(id);
+	if (it != fWindows.end())
+		it->second.pointerListener = listen;
+}
+
+void DisplayServer::_UnlockFocus()
+{
+	if (fFocusLock < 0)
+		return;
+	fFocusLock = -1;
+	if (fFocusWaiting) {
+		fFocusWaiting = false;
+		_SetFocus(fWaitingFocus);
+	}
+}
+
 void DisplayServer::_SetFocus(int32 window)
 {
+	if (fFocusLock >= 0) {
+		fFocusWaiting = true;
+		fWaitingFocus = window;
+		return;
+	}
 	if (window == fFocusWindow)
 		return;
 	DisplayInput input;
@@ -244,49 +279,54 @@ void DisplayServer::_Pointer(int32 kind, int32 window, float screenX, float scre
 	int32 target = fGrabWindow >= 0 ? fGrabWindow : window;
 	if (kind == DisplayInput::kMouseDown && fGrabWindow < 0)
 		fGrabWindow = window;
-	if (kind == DisplayInput::kMouseUp && buttons == 0)
+	bool released = kind == DisplayInput::kMouseUp && buttons == 0;
+	if (released)
 		fGrabWindow = -1;
-
-	auto it = fWindows.find(target);
-	if (it == fWindows.end())
-		return;
 
 	DisplayInput input;
 	input.kind = kind;
 	input.screenX = screenX;
 	input.screenY = screenY;
-	input.x = screenX - it->second.settings.left;
-	input.y = screenY - it->second.settings.top;
 	input.buttons = buttons;
 	input.modifiers = fModifiers;
 	input.when = when;
 	input.wheelX = wheelX;
 	input.wheelY = wheelY;
 
-	if (kind == DisplayInput::kMouseDown) {
-		bool again = fClicks > 0 && pressed == fLastClickButtons &&
-		             when - fLastClickTime <= kDoubleClickSpeed &&
-		             std::fabs(screenX - fLastClickX) <= kDoubleClickSlop &&
-		             std::fabs(screenY - fLastClickY) <= kDoubleClickSlop;
-		fClicks = again ? fClicks + 1 : 1;
-		fLastClickTime = when;
-		fLastClickButtons = pressed;
-		fLastClickX = screenX;
-		fLastClickY = screenY;
-		input.clicks = fClicks;
-		if (fFocusWindow != target) {
-			fFocusWindow = target;
-			it->second.stacking = fNextStacking++;
+	auto it = fWindows.find(target);
+	if (it != fWindows.end()) {
+		if (kind == DisplayInput::kMouseDown) {
+			bool again = fClicks > 0 && pressed == fLastClickButtons &&
+			             when - fLastClickTime <= kDoubleClickSpeed &&
+			             std::fabs(screenX - fLastClickX) <= kDoubleClickSlop &&
+			             std::fabs(screenY - fLastClickY) <= kDoubleClickSlop;
+			fClicks = again ? fClicks + 1 : 1;
+			fLastClickTime = when;
+			fLastClickButtons = pressed;
+			fLastClickX = screenX;
+			fLastClickY = screenY;
+			input.clicks = fClicks;
+			if (fFocusWindow != target && fFocusLock < 0) {
+				fFocusWindow = target;
+				it->second.stacking = fNextStacking++;
+			}
 		}
+		it->second.client->DisplayEvent(input);
 	}
-	it->second.client->DisplayEvent(input);
+	input.listenerOnly = true;
+	for (auto& [id, record] : fWindows) {
+		if (record.pointerListener && record.visible && id != target)
+			record.client->DisplayEvent(input);
+	}
+	if (released)
+		_UnlockFocus();
 }
 
 void DisplayServer::_Key(int32 kind, int32 window, int32 key, int32 rawChar, const char* bytes,
                          uint32 modifiers, bigtime_t when)
 {
 	fModifiers = modifiers;
-	int32 target = window >= 0 ? window : fFocusWindow;
+	int32 target = fFocusLock >= 0 ? fFocusLock : window >= 0 ? window : fFocusWindow;
 	auto it = fWindows.find(target);
 	if (it == fWindows.end())
 		return;
@@ -309,6 +349,18 @@ void DisplayServer::_WindowEvent(int32 window, const DisplayInput& input)
 	auto it = fWindows.find(window);
 	if (it == fWindows.end())
 		return;
+	bool activation =
+	    input.kind == DisplayInput::kActivated || input.kind == DisplayInput::kDeactivated;
+	if (activation && fFocusLock >= 0) {
+		// The window manager moved the focus during a press that locks it: the windows hear
+		// of it after the release.
+		int32 focus = fFocusWaiting ? fWaitingFocus : fFocusWindow;
+		if (input.kind == DisplayInput::kActivated || window == focus) {
+			fFocusWaiting = true;
+			fWaitingFocus = input.kind == DisplayInput::kActivated ? window : -1;
+		}
+		return;
+	}
 	if (input.kind == DisplayInput::kActivated)
 		fFocusWindow = window;
 	else if (input.kind == DisplayInput::kDeactivated && fFocusWindow == window)

@@ -41,8 +41,12 @@ struct DisplayInput
 	};
 
 	int32 kind = kMouseMoved;
-	float x = 0, y = 0;             // window coordinates (may lie outside the window)
-	float screenX = 0, screenY = 0; // screen coordinates
+	// Screen coordinates. The window turns them into its own when it handles the event,
+	// since it may have moved in between.
+	float screenX = 0, screenY = 0;
+	// A pointer event that reaches the window only because one of its views listens to
+	// every pointer event (BView::SetEventMask); it is over another window or none.
+	bool listenerOnly = false;
 	uint32 buttons = 0;
 	uint32 modifiers = 0;
 	int32 clicks = 0;
@@ -105,11 +109,17 @@ public:
 	virtual void Present(int32 id, const uint8* bits, int32 bytesPerRow, int32 width, int32 height,
 	                     int32 left, int32 top, int32 right, int32 bottom) = 0;
 
-	// Screen size in pixels.
-	virtual void GetScreenSize(int32* width, int32* height) = 0;
+	// The screen's left-top corner on the desktop and its size in pixels.
+	virtual void GetScreenFrame(int32* left, int32* top, int32* width, int32* height) = 0;
 	// Pointer position on the screen and the buttons held, as last seen.
 	void GetPointer(float* x, float* y, uint32* buttons);
 	uint32 Modifiers();
+	// While the buttons held now stay down, the keyboard focus stays with window id: keys go
+	// to it and activation changes wait until the release. Ignored when no button is held
+	// by that window (the press may have ended before the window asked).
+	void LockFocus(int32 id);
+	// Whether window id receives every pointer event, also those over other windows.
+	void ListenToPointer(int32 id, bool listen);
 
 	// Main thread: carries out queued requests and input for up to timeout microseconds,
 	// returning early when woken or after work was done. A timeout < 0 waits until woken.
@@ -128,6 +138,7 @@ protected:
 		bool visible = false;
 		bool minimized = false;
 		uint64 stacking = 0; // higher is nearer the front
+		bool pointerListener = false;
 	};
 
 	DisplayServer();
@@ -156,7 +167,10 @@ protected:
 	          uint32 modifiers, bigtime_t when);
 	void _WindowEvent(int32 window, const DisplayInput& input);
 	// Moves the keyboard focus, telling both windows (for servers without a window manager).
+	// While the focus is locked the move waits for the release.
 	void _SetFocus(int32 window);
+	// Ends a focus lock and makes the focus change that waited for it.
+	void _UnlockFocus();
 	// The topmost visible window containing a screen point, or -1.
 	int32 _WindowAt(float screenX, float screenY);
 
@@ -170,6 +184,9 @@ protected:
 	uint32 fButtons = 0;
 	uint32 fModifiers = 0;
 	int32 fGrabWindow = -1;
+	int32 fFocusLock = -1;      // the window holding the focus through a press
+	bool fFocusWaiting = false; // a focus change waits for the lock's end ...
+	int32 fWaitingFocus = -1;   // ... to this window (-1: none has it)
 	std::string fClipboard;
 
 	// Double-click counting, as the server does it for every window.

@@ -1,5 +1,6 @@
 // BScreen: the screen a window is on. There is one, B_MAIN_SCREEN_ID: under SDL the real
-// display's size, headless the virtual screen's. Frame() is (0, 0) to (width − 1, height − 1).
+// display's frame on the desktop, headless the virtual screen's. Frame() runs from the screen's
+// left-top corner (0, 0 on a single screen) to left + width − 1, top + height − 1.
 // Usable from any thread.
 #ifndef _SCREEN_H
 #define _SCREEN_H

@@ -121,6 +121,9 @@ public:
 	// the view already has join it; children added later join it too.
 	virtual void SetLayout(BLayout* layout);
 	BLayout* GetLayout() const { return fLayout; }
+	// The view's preferred or maximum size changed: the layout that places it lays out
+	// again.
+	void InvalidateLayout();
 
 	// The tree.
 	void AddChild(BView* child, BView* before = nullptr);
@@ -167,8 +170,12 @@ public:
 	// The pointer's position in this view's coordinates and the buttons held, as the
 	// display server last saw them.
 	void GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue = true);
-	// Until all buttons are up, pointer events come to this view wherever the pointer is.
+	// Until all buttons are up, pointer events come to this view wherever the pointer is
+	// (B_POINTER_EVENTS). Options: B_LOCK_WINDOW_FOCUS keeps the keyboard focus with the
+	// window until then; B_NO_POINTER_HISTORY drops moves that a newer one has overtaken.
 	status_t SetMouseEventMask(uint32 mask, uint32 options = 0);
+	// For as long as the mask holds B_POINTER_EVENTS, every pointer event comes to this
+	// view too, wherever the pointer is (the display server sees it); the options as above.
 	status_t SetEventMask(uint32 mask, uint32 options = 0);
 	uint32 EventMask() const { return fEventMask; }
 

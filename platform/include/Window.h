@@ -8,7 +8,11 @@
 // changed rectangle to the display server.
 // Input arrives from the server as B_MOUSE_DOWN/MOVED/UP, B_MOUSE_WHEEL_CHANGED, B_KEY_DOWN and
 // B_KEY_UP and goes to the view under the pointer, the view holding the pointer through its
-// event mask, or the focus view. A close request from the window manager asks QuitRequested.
+// mouse event mask, or the focus view; views whose event mask asks for B_POINTER_EVENTS hear
+// every pointer event as well. Pointer messages carry "screen_where"; "where" (window
+// coordinates) is worked out when the message is handled, against the frame as it is then.
+// A stale B_MOUSE_MOVED is dropped for a view that asked for B_NO_POINTER_HISTORY.
+// A close request from the window manager asks QuitRequested.
 // Quit() deletes the window (from its own thread, as BLooper does).
 #ifndef _WINDOW_H
 #define _WINDOW_H
@@ -199,7 +203,16 @@ private:
 	void _DrawView(BView* view, const BRegion& dirty, BRect parentVisible);
 	void _Present(BRect rect);
 	void _MarkDrawn(BRect rect);
+	// Adds "where" in window coordinates from "screen_where".
+	void _SanitizePointer(BMessage* message);
+	// Whether a newer move waits for the view the move is for, which wants no history.
+	bool _IsStaleMove(BMessage* message);
 	void _HandleMouse(BMessage* message);
+	void _DeliverPointer(BView* view, BMessage* message, BPoint where);
+	// Ends the hold of the view that took the pointer through its mouse event mask once the
+	// last button is up.
+	void _EndPointerHold(BMessage* message);
+	void _ListenToPointer(BView* view, bool listen);
 	void _HandleKey(BMessage* message);
 	void _HandleWindowEvent(BMessage* message);
 	void _ViewRemoved(BView* view);
@@ -229,6 +242,7 @@ private:
 	BView* fFocus;
 	BView* fPointerTarget; // the view that holds the pointer through its mouse event mask
 	BView* fLastMouseView; // for entered/exited transits
+	std::vector<BView*> fPointerListeners; // views whose event mask has B_POINTER_EVENTS
 	BButton* fDefaultButton;
 	BMenuBar* fKeyMenuBar;
 	std::vector<Shortcut> fShortcuts;

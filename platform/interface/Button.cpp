@@ -110,6 +110,8 @@ void BButton::MakeDefault(bool flag)
 		return;
 	}
 	fDefault = flag;
+	// The ring changes the preferred size: a layout that placed the button makes room now.
+	InvalidateLayout();
 	BWindow* window = Window();
 	if (window != NULL) {
 		if (flag && window->DefaultButton() != this)

@@ -18,7 +18,7 @@ BRect BScreen::Frame() const
 {
 	if (!fValid)
 		return BRect();
-	int32 width = 0, height = 0;
-	wf::DisplayServer::Get()->GetScreenSize(&width, &height);
-	return BRect(0, 0, width - 1, height - 1);
+	int32 left = 0, top = 0, width = 0, height = 0;
+	wf::DisplayServer::Get()->GetScreenFrame(&left, &top, &width, &height);
+	return BRect(left, top, left + width - 1, top + height - 1);
 }

@@ -7,6 +7,7 @@
 
 #include "host/DisplayServer.h"
 #include "host/Painter.h"
+#include "interface/WindowPort.h"
 
 #include <AppDefs.h>
 
@@ -349,6 +350,8 @@ void BView::_Attach(BWindow* window)
 	else
 		SetNextHandler(window);
 	_ApplyUIColors();
+	if ((fEventMask & B_POINTER_EVENTS) != 0)
+		window->_ListenToPointer(this, true);
 	AttachedToWindow();
 	for (BView* child : fChildren)
 		child->_Attach(window);
@@ -371,6 +374,11 @@ void BView::SetLayout(BLayout* layout)
 			fLayout->AddView(child);
 	}
 	_Relayout();
+}
+
+void BView::InvalidateLayout()
+{
+	_ParentRelayout();
 }
 
 void BView::_Relayout()
@@ -644,8 +652,11 @@ status_t BView::SetMouseEventMask(uint32 mask, uint32 options)
 		return B_ERROR;
 	fMouseEventMask = mask;
 	fMouseEventOptions = options;
-	if ((mask & B_POINTER_EVENTS) != 0)
+	if ((mask & B_POINTER_EVENTS) != 0) {
 		fWindow->fPointerTarget = this;
+		if ((options & B_LOCK_WINDOW_FOCUS) != 0)
+			fWindow->fPort->Server()->LockFocus(fWindow->fPort->Id());
+	}
 	return B_OK;
 }
 
@@ -653,6 +664,8 @@ status_t BView::SetEventMask(uint32 mask, uint32 options)
 {
 	fEventMask = mask;
 	fEventOptions = options;
+	if (fWindow != nullptr)
+		fWindow->_ListenToPointer(this, (mask & B_POINTER_EVENTS) != 0);
 	return B_OK;
 }
 

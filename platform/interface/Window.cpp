@@ -159,10 +159,11 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 	case B_MOUSE_UP:
 	case B_MOUSE_MOVED:
 	case B_MOUSE_WHEEL_CHANGED:
-		if (handler == this || handler == nullptr)
-			_HandleMouse(message);
-		else
+		_SanitizePointer(message);
+		if (handler != this && handler != nullptr)
 			BLooper::DispatchMessage(message, handler);
+		else if (message->what != B_MOUSE_MOVED || !_IsStaleMove(message))
+			_HandleMouse(message);
 		break;
 	case B_KEY_DOWN:
 	case B_KEY_UP:
@@ -504,6 +505,10 @@ void BWindow::_ViewRemoved(BView* view)
 		fFocus = nullptr;
 	if (fPointerTarget != nullptr && inside(fPointerTarget))
 		fPointerTarget = nullptr;
+	for (size_t i = fPointerListeners.size(); i-- > 0;) {
+		if (inside(fPointerListeners[i]))
+			_ListenToPointer(fPointerListeners[i], false);
+	}
 	if (fLastMouseView != nullptr && inside(fLastMouseView))
 		fLastMouseView = nullptr;
 	if (fPainterView != nullptr && inside(fPainterView))
@@ -700,66 +705,115 @@ void BWindow::_Present(BRect rect)
 
 // #pragma mark - input
 
+void BWindow::_SanitizePointer(BMessage* message)
+{
+	BPoint screen;
+	if (message->FindPoint("screen_where", &screen) != B_OK)
+		return;
+	BPoint where = ConvertFromScreen(screen);
+	if (message->ReplacePoint("where", where) != B_OK)
+		message->AddPoint("where", where);
+}
+
+bool BWindow::_IsStaleMove(BMessage* message)
+{
+	if (message->GetBool(wf::kFieldListenerOnly, false))
+		return false;
+	BView* view = fPointerTarget;
+	uint32 options = view != nullptr ? view->fMouseEventOptions : 0;
+	if (view == nullptr)
+		view = _ViewAt(message->GetPoint("where", BPoint()));
+	if (view == nullptr || ((options | view->fEventOptions) & B_NO_POINTER_HISTORY) == 0)
+		return false;
+	// A newer move before the buttons change makes this one stale.
+	bool newer = false;
+	_Port()->VisitQueue([&newer](const BMessage& queued) {
+		newer = queued.what == B_MOUSE_MOVED;
+		return !newer && queued.what != B_MOUSE_DOWN && queued.what != B_MOUSE_UP;
+	});
+	return newer;
+}
+
 void BWindow::_HandleMouse(BMessage* message)
 {
 	BPoint where;
 	if (message->FindPoint("where", &where) != B_OK)
 		return;
-	int32 buttons = 0;
-	message->FindInt32("buttons", &buttons);
-
-	if (wf::menu_tracking::Intercept(this, message)) {
-		// The open menu took it; a hold through the event mask still ends with the buttons.
-		if (message->what == B_MOUSE_UP && buttons == 0 && fPointerTarget != nullptr) {
-			fPointerTarget->fMouseEventMask = 0;
-			fPointerTarget->fMouseEventOptions = 0;
-			fPointerTarget = nullptr;
+	BView* target = nullptr;
+	if (!message->GetBool(wf::kFieldListenerOnly, false)) {
+		if (wf::menu_tracking::Intercept(this, message)) {
+			// The open menu took it; a hold through the event mask still ends with the buttons.
+			_EndPointerHold(message);
+			return;
 		}
-		return;
-	}
-
-	BView* target = fPointerTarget != nullptr ? fPointerTarget : _ViewAt(where);
-	BPoint local = target != nullptr ? where - target->_WindowOffset() : where;
-	if (target != nullptr)
-		message->AddPoint("be:view_where", local);
-
-	switch (message->what) {
-	case B_MOUSE_DOWN:
-		if (target != nullptr)
-			target->MouseDown(local);
-		break;
-	case B_MOUSE_MOVED:
-		if (fPointerTarget != nullptr) {
-			uint32 transit =
-			    fPointerTarget->Bounds().Contains(local) ? B_INSIDE_VIEW : B_OUTSIDE_VIEW;
-			fPointerTarget->MouseMoved(local, transit, nullptr);
-			break;
-		}
-		if (target != fLastMouseView) {
+		target = fPointerTarget != nullptr ? fPointerTarget : _ViewAt(where);
+		if (message->what == B_MOUSE_MOVED && fPointerTarget == nullptr &&
+		    target != fLastMouseView) {
 			BView* old = fLastMouseView;
 			fLastMouseView = target;
 			if (old != nullptr)
 				old->MouseMoved(where - old->_WindowOffset(), B_EXITED_VIEW, nullptr);
 			if (target != nullptr && fLastMouseView == target)
-				target->MouseMoved(local, B_ENTERED_VIEW, nullptr);
-		} else if (target != nullptr)
-			target->MouseMoved(local, B_INSIDE_VIEW, nullptr);
+				target->MouseMoved(where - target->_WindowOffset(), B_ENTERED_VIEW, nullptr);
+		} else if (target != nullptr) {
+			_DeliverPointer(target, message, where);
+		}
+	}
+	// The hooks above may change the listeners.
+	std::vector<BView*> listeners = fPointerListeners;
+	for (BView* view : listeners) {
+		if (view != target && std::find(fPointerListeners.begin(), fPointerListeners.end(), view) !=
+		                          fPointerListeners.end())
+			_DeliverPointer(view, message, where);
+	}
+	_EndPointerHold(message);
+}
+
+void BWindow::_DeliverPointer(BView* view, BMessage* message, BPoint where)
+{
+	BPoint local = where - view->_WindowOffset();
+	if (message->ReplacePoint("be:view_where", local) != B_OK)
+		message->AddPoint("be:view_where", local);
+	switch (message->what) {
+	case B_MOUSE_DOWN:
+		view->MouseDown(local);
+		break;
+	case B_MOUSE_MOVED:
+		view->MouseMoved(local, view->Bounds().Contains(local) ? B_INSIDE_VIEW : B_OUTSIDE_VIEW,
+		                 nullptr);
 		break;
 	case B_MOUSE_UP:
-		if (target != nullptr)
-			target->MouseUp(local);
-		// The hold through the event mask ends with the last button.
-		if (buttons == 0 && fPointerTarget != nullptr) {
-			fPointerTarget->fMouseEventMask = 0;
-			fPointerTarget->fMouseEventOptions = 0;
-			fPointerTarget = nullptr;
-		}
+		view->MouseUp(local);
 		break;
 	case B_MOUSE_WHEEL_CHANGED:
-		if (target != nullptr)
-			target->MessageReceived(message);
+		view->MessageReceived(message);
 		break;
 	}
+}
+
+void BWindow::_EndPointerHold(BMessage* message)
+{
+	if (message->what != B_MOUSE_UP || fPointerTarget == nullptr)
+		return;
+	if (message->GetInt32("buttons", 0) != 0)
+		return;
+	fPointerTarget->fMouseEventMask = 0;
+	fPointerTarget->fMouseEventOptions = 0;
+	fPointerTarget = nullptr;
+}
+
+void BWindow::_ListenToPointer(BView* view, bool listen)
+{
+	auto it = std::find(fPointerListeners.begin(), fPointerListeners.end(), view);
+	if (listen == (it != fPointerListeners.end()))
+		return;
+	if (listen)
+		fPointerListeners.push_back(view);
+	else
+		fPointerListeners.erase(it);
+	// The server only needs to know whether any view listens.
+	if (fPointerListeners.size() == (listen ? 1u : 0u))
+		fPort->Server()->ListenToPointer(fPort->Id(), listen);
 }
 
 void BWindow::_HandleKey(BMessage* message)
@@ -893,15 +947,10 @@ void BWindow::_WaitWhile(const std::function<bool()>& done, bool passInput)
 		case B_MOUSE_WHEEL_CHANGED:
 		case B_KEY_DOWN:
 		case B_KEY_UP: {
+			_SanitizePointer(message);
 			if (passInput)
 				wf::menu_tracking::Intercept(this, message);
-			int32 buttons = 0;
-			message->FindInt32("buttons", &buttons);
-			if (message->what == B_MOUSE_UP && buttons == 0 && fPointerTarget != nullptr) {
-				fPointerTarget->fMouseEventMask = 0;
-				fPointerTarget->fMouseEventOptions = 0;
-				fPointerTarget = nullptr;
-			}
+			_EndPointerHold(message);
 			delete message;
 			_Update();
 			break;

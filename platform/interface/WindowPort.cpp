@@ -71,9 +71,11 @@ void WindowPort::DisplayEvent(const DisplayInput& input)
 		               : input.kind == DisplayInput::kMouseUp    ? B_MOUSE_UP
 		               : input.kind == DisplayInput::kMouseMoved ? B_MOUSE_MOVED
 		                                                         : B_MOUSE_WHEEL_CHANGED;
+		// Only the screen position: the window adds "where" when it handles the message.
 		message.AddInt64("when", input.when);
-		message.AddPoint("where", BPoint(input.x, input.y));
 		message.AddPoint("screen_where", BPoint(input.screenX, input.screenY));
+		if (input.listenerOnly)
+			message.AddBool(kFieldListenerOnly, true);
 		message.AddInt32("buttons", (int32)input.buttons);
 		message.AddInt32("modifiers", (int32)input.modifiers);
 		if (input.kind == DisplayInput::kMouseDown)

@@ -26,6 +26,9 @@ enum
 	kMsgWindowClose = '_WCL',
 };
 
+// A pointer message for the window's pointer listeners only (the pointer is elsewhere).
+constexpr char kFieldListenerOnly[] = "_wf:listener_only";
+
 class WindowPort : public DisplayClient
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "PngFile.h"
 
+#include <AppDefs.h>
 #include <OS.h>
 #include <View.h>
 #include <Window.h>
@@ -140,6 +141,17 @@ void Click(BWindow* window, BPoint where, uint32 buttons, bigtime_t when)
 {
 	MouseDown(window, where, buttons, when);
 	MouseUp(window, where, 0, when < 0 ? -1 : when + 1);
+}
+
+void ScreenPointer(uint32 what, BPoint screenWhere, uint32 buttons)
+{
+	DisplayHeadless* headless = Headless();
+	if (headless == nullptr)
+		return;
+	int32 kind = what == B_MOUSE_DOWN ? DisplayInput::kMouseDown
+	             : what == B_MOUSE_UP ? DisplayInput::kMouseUp
+	                                  : DisplayInput::kMouseMoved;
+	headless->InjectScreenMouse(kind, screenWhere.x, screenWhere.y, buttons);
 }
 
 void Wheel(BWindow* window, float deltaY, float deltaX)

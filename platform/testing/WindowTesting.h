@@ -53,6 +53,10 @@ void MouseMoved(BWindow* window, BPoint where, uint32 buttons = 0, bigtime_t whe
 void MouseUp(BWindow* window, BPoint where, uint32 buttonsStillHeld = 0, bigtime_t when = -1);
 void Click(BWindow* window, BPoint where, uint32 buttons = B_PRIMARY_MOUSE_BUTTON,
            bigtime_t when = -1);
+// Pointer input at a screen position (what is B_MOUSE_DOWN, B_MOUSE_MOVED or B_MOUSE_UP) for
+// the window under it or the one holding the pointer, as a real pointer's. It does not wait:
+// a test may queue several while a window is busy, then wait for that window.
+void ScreenPointer(uint32 what, BPoint screenWhere, uint32 buttons);
 // Positive deltaY scrolls down, as "be:wheel_delta_y".
 void Wheel(BWindow* window, float deltaY, float deltaX = 0);
 

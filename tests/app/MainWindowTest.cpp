@@ -49,6 +49,10 @@ TEST_F(AppTest, StartsWithTheEmptyFormInTheInitialFrame)
 	EXPECT_EQ(form->RememberBox()->Value(), 1);
 	EXPECT_EQ(fWindow->DefaultButton(), form->SignInButton());
 	EXPECT_STREQ(form->SignInButton()->Label(), "Sign In");
+	// The default button's ring has its room from the first show on.
+	float width = 0, height = 0;
+	form->SignInButton()->GetPreferredSize(&width, &height);
+	EXPECT_EQ(form->SignInButton()->Frame().Height(), height);
 	// The skin menu, with nothing marked at the start.
 	BMenuBar* bar = fWindow->KeyMenuBar();
 	ASSERT_NE(bar, nullptr);
@@ -277,20 +281,9 @@ TEST_F(AppTest, AStationAddedThroughTheSearchWindowJoinsTheList)
 	StartService();
 	StartProgram();
 	SignInAndLoadStations();
-	ClickButtonLabelled("+ Add Station");
-	BWindow* search = WaitForWindow("Add Station");
+	BWindow* search = SearchStations("lowland");
 	ASSERT_NE(search, nullptr);
-	ASSERT_TRUE(WaitUntilIdle(search));
-	Type(search, "lowland");
-	KeyPress(search, B_ENTER);
-	auto rows = [&] {
-		if (!search->Lock())
-			return int32(-1);
-		int32 count = static_cast<BListView*>(search->FindView("results"))->CountItems();
-		search->Unlock();
-		return count;
-	};
-	ASSERT_TRUE(WaitFor([&] { return rows() == 1; }));
+	ASSERT_TRUE(WaitFor([&] { return ResultRows(search) == 1; }));
 	ASSERT_TRUE(search->Lock());
 	static_cast<BListView*>(search->FindView("results"))->Select(0);
 	search->Unlock();

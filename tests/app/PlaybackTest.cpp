@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 
 #include <Message.h>
+#include <Messenger.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "WindowTesting.h"
@@ -71,30 +73,67 @@ TEST_F(AppTest, AStationPlaysItsTracksInOrderAndAsksForMoreNearTheEnd)
 	    << Status();
 }
 
-TEST_F(AppTest, TheArtFileIsPrivateAndALinkPlantedInItsPlaceIsNotFollowed)
+TEST_F(AppTest, TheArtFileIsPrivateAndAnythingPlantedInItsPlaceIsLeftAlone)
 {
-	// Someone who shares the temporary directory plants a link where the art goes.
-	std::string art = fHome + "/wrenfold_art.jpg", victim = fHome + "/victim";
+	// Someone who shares the temporary directory plants something where the art goes: it
+	// stays as it is, nothing waits on it, and the cover still shows.
+	const std::string art = fHome + "/wrenfold_art.jpg", victim = fHome + "/victim";
 	{
 		std::ofstream(victim) << "keep";
 	}
-	ASSERT_EQ(symlink(victim.c_str(), art.c_str()), 0);
+	struct Case
+	{
+		const char* name;
+		std::function<int()> plant;
+		mode_t type;
+	} cases[] = {
+	    {"a link", [&] { return symlink(victim.c_str(), art.c_str()); }, S_IFLNK},
+	    {"a FIFO", [&] { return mkfifo(art.c_str(), 0666); }, S_IFIFO},
+	    {"a second name of a file", [&] { return link(victim.c_str(), art.c_str()); }, S_IFREG},
+	};
 	StartService();
 	StartProgram();
 	SignInAndLoadStations();
-	ChooseStation(kNightOwls);
-	ASSERT_TRUE(WaitFor([&] { return Status() == "▶  Paper Lanterns  —  The Night Owls"; }))
-	    << Status();
-	std::ifstream in(victim);
-	std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-	EXPECT_EQ(kept, "keep");
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		ASSERT_EQ(c.plant(), 0);
+		ChooseStation(kNightOwls);
+		ASSERT_TRUE(WaitFor([&] { return StartsWith(Status(), "▶  Midnight Switchback"); }))
+		    << Status();
+		EXPECT_TRUE(WaitFor([&] { return NowPlayingHasArt(); }));
+		std::ifstream in(victim);
+		std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+		EXPECT_EQ(kept, "keep");
+		struct stat info = {};
+		ASSERT_EQ(lstat(art.c_str(), &info), 0);
+		EXPECT_EQ(info.st_mode & S_IFMT, c.type);
+		ASSERT_EQ(unlink(art.c_str()), 0);
+	}
 
-	// Without the link the next cover lands in a file only the user can read.
-	ASSERT_EQ(unlink(art.c_str()), 0);
+	// Without them the next cover lands in a file only the user can read.
 	struct stat info = {};
 	EXPECT_TRUE(WaitFor([&] { return lstat(art.c_str(), &info) == 0 && info.st_size > 0; }));
 	EXPECT_TRUE(S_ISREG(info.st_mode));
 	EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// A file longer than the longest track decoded plays its beginning, and the status says
+// so. A long file takes too long to make here, so the decode worker's report is sent as
+// it would send it.
+TEST_F(AppTest, ATrackCutShortSaysSo)
+{
+	StartService();
+	StartProgram();
+	SignInAndLoadStations();
+	ChooseStation(kNightOwls);
+	ASSERT_TRUE(WaitFor([&] { return Status() == "▶  Midnight Switchback  —  The Night Owls"; }))
+	    << Status();
+	BMessage decoded('Dcod');
+	decoded.AddBool("cut", true);
+	BMessenger(fWindow).SendMessage(&decoded);
+	EXPECT_TRUE(WaitFor([&] {
+		return Status() == "▶  Midnight Switchback  —  The Night Owls  (first 30 minutes)";
+	})) << Status();
 }
 
 TEST_F(AppTest, NextSkipsUnlessTheTrackForbidsIt)

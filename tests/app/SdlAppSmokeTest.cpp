@@ -9,6 +9,8 @@
 
 #include <OS.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -96,6 +98,26 @@ protected:
 	DisplaySdl* fSdl = nullptr; // owned by DisplayServer once installed
 };
 
+// What the window manager reads as the program's window title: xprop's line, in a UTF-8
+// locale, for the property `name` (WM_NAME, _NET_WM_NAME) of the process's window.
+std::string TitleProperty(const char* display, const std::string& name)
+{
+	std::string command = std::string("DISPLAY=") + display +
+	                      " LC_ALL=C.UTF-8 sh -c 'xprop -id $(xdotool search --pid " +
+	                      std::to_string(getpid()) + " | head -n 1) " + name + "'";
+	std::string line;
+	if (FILE* pipe = popen(command.c_str(), "r")) {
+		char buffer[512];
+		size_t n;
+		while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+			line.append(buffer, n);
+		pclose(pipe);
+	}
+	while (!line.empty() && line.back() == '\n')
+		line.pop_back();
+	return line;
+}
+
 bool HasSound(const std::vector<int16_t>& samples)
 {
 	for (int16_t sample : samples)
@@ -119,11 +141,11 @@ TEST_F(SdlAppSmoke, SignsInWithTypedKeysPlaysAndShowsThePlayer)
 	BRect password = ScreenFrame(form->PasswordField()->TextView());
 	// Each step its own xdotool run: "type" takes every word after it as text.
 	std::string xdotool = std::string("DISPLAY=") + fDisplay + " timeout 10 xdotool ";
-	std::string command = xdotool + "search --sync --onlyvisible --name Wrenfold >/dev/null && " +
-	                      xdotool + ClickAt(email) + "&& " + xdotool +
-	                      "type --delay 5 demo@wrenfold.test && " + xdotool + ClickAt(password) +
-	                      "&& " + xdotool + "type --delay 5 demo && " + xdotool +
-	                      "key Return 2>/dev/null";
+	std::string command = xdotool + "search --sync --onlyvisible --pid " +
+	                      std::to_string(getpid()) + " >/dev/null && " + xdotool + ClickAt(email) +
+	                      "&& " + xdotool + "type --delay 5 demo@wrenfold.test && " + xdotool +
+	                      ClickAt(password) + "&& " + xdotool + "type --delay 5 demo && " +
+	                      xdotool + "key Return 2>/dev/null";
 	// The application's thread pumps SDL meanwhile; this one only waits.
 	ASSERT_EQ(system(command.c_str()), 0);
 	ASSERT_TRUE(WaitFor([&] { return Status() == "Select a station."; }))
@@ -134,6 +156,17 @@ TEST_F(SdlAppSmoke, SignsInWithTypedKeysPlaysAndShowsThePlayer)
 	    << Status();
 	EXPECT_TRUE(WaitFor([&] { return HasSound(AudioOutput()); }));
 	EXPECT_TRUE(WaitFor([&] { return TimeLabel() == "0:01 / 0:02"; })) << TimeLabel();
+
+	// The title with its dash reaches the window manager as text, in both properties and in
+	// the encodings every client reads.
+	const std::string title = " = \"Wrenfold — Midnight Switchback\"";
+	EXPECT_TRUE(WaitFor(
+	    [&] {
+		    return TitleProperty(fDisplay, "_NET_WM_NAME") == "_NET_WM_NAME(UTF8_STRING)" + title;
+	    },
+	    10))
+	    << TitleProperty(fDisplay, "_NET_WM_NAME");
+	EXPECT_EQ(TitleProperty(fDisplay, "WM_NAME"), "WM_NAME(COMPOUND_TEXT)" + title);
 
 	BRect player = ScreenFrame("player");
 	ASSERT_TRUE(player.IsValid());

@@ -56,13 +56,13 @@ TEST_F(DisplayServerTest, HeldPointerStaysWithThePressedWindowOutsideItsFrame)
 
 	ASSERT_EQ(a.inputs.size(), 3u);
 	EXPECT_EQ(a.inputs[1].kind, DisplayInput::kMouseMoved);
-	EXPECT_FLOAT_EQ(a.inputs[1].x, 210); // in the first window's coordinates
-	EXPECT_FLOAT_EQ(a.inputs[1].y, 10);
+	EXPECT_FLOAT_EQ(a.inputs[1].screenX, 210);
+	EXPECT_FLOAT_EQ(a.inputs[1].screenY, 10);
 	EXPECT_EQ(a.inputs[2].kind, DisplayInput::kMouseUp);
 	EXPECT_EQ(a.inputs[2].buttons, 0u);
 	// Released: the next move belongs to the window under it.
 	ASSERT_EQ(b.inputs.size(), 1u);
-	EXPECT_FLOAT_EQ(b.inputs[0].x, 20);
+	EXPECT_FLOAT_EQ(b.inputs[0].screenX, 220);
 
 	float x, y;
 	uint32 buttons;
@@ -178,8 +178,10 @@ TEST_F(DisplayServerTest, WindowRecordsFollowRequestsAndForgetDestroyedWindows)
 	fServer.InjectCloseRequest(id);
 	EXPECT_TRUE(client.inputs.empty());
 
-	int32 width = 0, height = 0;
-	fServer.GetScreenSize(&width, &height);
+	int32 left = -1, top = -1, width = 0, height = 0;
+	fServer.GetScreenFrame(&left, &top, &width, &height);
+	EXPECT_EQ(left, 0);
+	EXPECT_EQ(top, 0);
 	EXPECT_EQ(width, 800);
 	EXPECT_EQ(height, 600);
 }

@@ -89,6 +89,133 @@ TEST_F(InputTest, EventMaskHoldsThePointerAcrossTheWindowEdgeUntilButtonsAreUp)
 	EXPECT_EQ(fRight->events[0].transit, (uint32)B_ENTERED_VIEW);
 }
 
+// Haiku's drag of a borderless window: the pressed point stays under the pointer, however
+// many moves wait while the window is busy.
+TEST_F(InputTest, AWindowDraggedByHandFollowsThePointerThroughQueuedMoves)
+{
+	const struct
+	{
+		const char* name;
+		uint32 options;
+		size_t movesSeen;
+	} cases[] = {
+	    {"every move", B_LOCK_WINDOW_FOCUS, 10},
+	    {"no pointer history", B_LOCK_WINDOW_FOCUS | B_NO_POINTER_HISTORY, 1},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		MakeWindow(BRect(100, 100, 299, 199), B_NO_BORDER_WINDOW_LOOK);
+		ProbeView* handle = new ProbeView(BRect(0, 0, 199, 99), "handle");
+		BPoint grab;
+		handle->onMouseDown = [&](BView* v, BPoint where) {
+			grab = where;
+			v->SetMouseEventMask(B_POINTER_EVENTS, c.options);
+		};
+		handle->onMouseMoved = [&](BView* v, BPoint where) {
+			if (v->Window()->CurrentMessage()->GetInt32("buttons", 0) != 0)
+				v->Window()->MoveTo(v->ConvertToScreen(where) - grab);
+		};
+		fWindow->AddChild(handle);
+		Start();
+
+		ScreenPointer(B_MOUSE_DOWN, BPoint(110, 110), B_PRIMARY_MOUSE_BUTTON);
+		ASSERT_TRUE(WaitUntilIdle(fWindow));
+		handle->events.clear();
+		// Ten 5-pixel moves queue up behind the lock the test holds.
+		ASSERT_TRUE(fWindow->Lock());
+		for (int i = 1; i <= 10; i++)
+			ScreenPointer(B_MOUSE_MOVED, BPoint(110 + 5 * i, 110), B_PRIMARY_MOUSE_BUTTON);
+		fWindow->Unlock();
+		ASSERT_TRUE(WaitUntilIdle(fWindow));
+		EXPECT_EQ(fWindow->Frame().LeftTop(), BPoint(150, 100));
+		EXPECT_EQ(handle->events.size(), c.movesSeen);
+
+		ScreenPointer(B_MOUSE_UP, BPoint(160, 110), 0);
+		ASSERT_TRUE(WaitUntilIdle(fWindow));
+		EXPECT_EQ(handle->events.back().what, (uint32)B_MOUSE_UP);
+		EXPECT_EQ(handle->events.back().where, BPoint(10, 10));
+		TearDown();
+	}
+}
+
+// A press that locks the focus keeps the window active, and the keyboard with it, while a
+// new window shows; the new one takes over at the release.
+TEST_F(InputTest, LockingTheFocusHoldsItUntilTheRelease)
+{
+	for (bool locked : {true, false}) {
+		SCOPED_TRACE(locked ? "locked" : "not locked");
+		Build();
+		fLeft->onMouseDown = [locked](BView* v, BPoint) {
+			v->SetMouseEventMask(B_POINTER_EVENTS, locked ? B_LOCK_WINDOW_FOCUS : 0);
+			v->MakeFocus(true);
+		};
+		MouseDown(fWindow, BPoint(50, 50));
+		ProbeWindow* other = new ProbeWindow(BRect(400, 100, 499, 199), "other");
+		ProbeView* otherView = new ProbeView(BRect(0, 0, 99, 99), "other view");
+		other->AddChild(otherView);
+		other->Show();
+		ASSERT_TRUE(WaitUntilIdle(other));
+		ASSERT_TRUE(other->Lock());
+		otherView->MakeFocus(true);
+		other->Unlock();
+		Headless()->InjectKey(-1, DisplayInput::kKeyDown, 'k', 'k', "k", 0);
+		ASSERT_TRUE(WaitUntilIdle(fWindow));
+		ASSERT_TRUE(WaitUntilIdle(other));
+		EXPECT_EQ(fWindow->IsActive(), locked);
+		EXPECT_EQ(other->IsActive(), !locked);
+		EXPECT_EQ(fLeft->events.back().what, locked ? (uint32)B_KEY_DOWN : (uint32)B_MOUSE_DOWN);
+
+		MouseUp(fWindow, BPoint(50, 50));
+		ASSERT_TRUE(WaitUntilIdle(other));
+		EXPECT_FALSE(fWindow->IsActive());
+		EXPECT_TRUE(other->IsActive());
+		if (other->Lock())
+			other->Quit();
+		EXPECT_TRUE(WaitUntilGone(other));
+		TearDown();
+	}
+}
+
+// A view whose event mask asks for pointer events hears them over other windows and over
+// other views of its own, until it stops asking.
+TEST_F(InputTest, AnEventMaskListensToThePointerEverywhere)
+{
+	Build();
+	ASSERT_TRUE(fWindow->Lock());
+	fLeft->SetEventMask(B_POINTER_EVENTS);
+	fWindow->Unlock();
+	ProbeWindow* other = new ProbeWindow(BRect(400, 100, 499, 199), "other");
+	ProbeView* otherView = new ProbeView(BRect(0, 0, 99, 99), "other view");
+	other->AddChild(otherView);
+	other->Show();
+	ASSERT_TRUE(WaitUntilIdle(other));
+
+	ScreenPointer(B_MOUSE_MOVED, BPoint(420, 130), 0); // over the other window
+	ScreenPointer(B_MOUSE_DOWN, BPoint(420, 130), B_PRIMARY_MOUSE_BUTTON);
+	ScreenPointer(B_MOUSE_UP, BPoint(420, 130), 0);
+	ScreenPointer(B_MOUSE_MOVED, BPoint(250, 130), 0); // over our right view
+	ASSERT_TRUE(WaitUntilIdle(other));
+	ASSERT_TRUE(WaitUntilIdle(fWindow));
+	EXPECT_EQ(Kinds(otherView), (std::vector<uint32>{B_MOUSE_MOVED, B_MOUSE_DOWN, B_MOUSE_UP}));
+	EXPECT_EQ(Kinds(fLeft),
+	          (std::vector<uint32>{B_MOUSE_MOVED, B_MOUSE_DOWN, B_MOUSE_UP, B_MOUSE_MOVED}));
+	EXPECT_EQ(fLeft->events[0].where, BPoint(320, 30));
+	EXPECT_EQ(fLeft->events[0].transit, (uint32)B_OUTSIDE_VIEW);
+	EXPECT_EQ(fLeft->events[3].where, BPoint(150, 30));
+	EXPECT_EQ(Kinds(fRight), (std::vector<uint32>{B_MOUSE_MOVED}));
+
+	ASSERT_TRUE(fWindow->Lock());
+	fLeft->SetEventMask(0);
+	fWindow->Unlock();
+	ScreenPointer(B_MOUSE_MOVED, BPoint(430, 130), 0);
+	ASSERT_TRUE(WaitUntilIdle(other));
+	ASSERT_TRUE(WaitUntilIdle(fWindow));
+	EXPECT_EQ(fLeft->events.size(), 4u);
+	if (other->Lock())
+		other->Quit();
+	EXPECT_TRUE(WaitUntilGone(other));
+}
+
 TEST_F(InputTest, WithoutAMaskNoViewHearsThePointerOutsideTheWindow)
 {
 	Build();

@@ -109,8 +109,10 @@ protected:
 
 TEST_F(SdlSmoke, RealWindowShowsWhatTheHeadlessWindowDraws)
 {
-	int32 screenWidth = 0, screenHeight = 0;
-	fSdl->GetScreenSize(&screenWidth, &screenHeight);
+	int32 screenLeft = -1, screenTop = -1, screenWidth = 0, screenHeight = 0;
+	fSdl->GetScreenFrame(&screenLeft, &screenTop, &screenWidth, &screenHeight);
+	EXPECT_EQ(screenLeft, 0);
+	EXPECT_EQ(screenTop, 0);
 	EXPECT_EQ(screenWidth, 1920);
 	EXPECT_EQ(screenHeight, 1080);
 

@@ -55,6 +55,7 @@ public:
 
 	std::function<void(BView*)> draw;
 	std::function<void(BView*, BPoint)> onMouseDown;
+	std::function<void(BView*, BPoint)> onMouseMoved;
 	std::vector<Event> events;
 	std::vector<BPoint> mouseAtMove; // GetMouse during each MouseMoved
 	uint32 buttonsAtDown = 0;        // GetMouse's buttons during the last MouseDown
@@ -90,6 +91,8 @@ public:
 		uint32 buttons;
 		GetMouse(&at, &buttons, false);
 		mouseAtMove.push_back(at);
+		if (onMouseMoved)
+			onMouseMoved(this, where);
 	}
 
 	void KeyDown(const char* bytes, int32 numBytes) override

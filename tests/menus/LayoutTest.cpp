@@ -187,5 +187,38 @@ TEST_F(LayoutTest, ControlsThatMayNotGrowKeepTheirWidthAndAlignAcrossTheGroup)
 	fWindow->Unlock();
 }
 
+TEST_F(LayoutTest, ADefaultButtonGetsTheHeightOfItsRing)
+{
+	// As the sign-in form does it: the button joins the layout, then becomes the window's
+	// default, which puts a ring around it; the layout must make room for the ring at once,
+	// not at the next resize.
+	MakeWindow(BRect(100, 100, 499, 299));
+	BView* owner = new BView(fWindow->Bounds(), "owner", B_FOLLOW_ALL, 0);
+	fWindow->AddChild(owner);
+	auto* layout = new BGroupLayout(B_VERTICAL, 6);
+	owner->SetLayout(layout);
+	auto* button = new BButton("button", "Sign In", nullptr);
+	layout->AddItem(BSpaceLayoutItem::CreateGlue(), 1);
+	layout->AddView(button);
+	layout->AddItem(BSpaceLayoutItem::CreateGlue(), 1);
+	ASSERT_TRUE(fWindow->Lock());
+	float plainHeight = 0, unused = 0;
+	button->GetPreferredSize(&unused, &plainHeight);
+	fWindow->SetDefaultButton(button);
+	fWindow->Unlock();
+	Start();
+
+	ASSERT_TRUE(fWindow->Lock());
+	float width = 0, height = 0;
+	button->GetPreferredSize(&width, &height);
+	EXPECT_GT(height, plainHeight);
+	EXPECT_EQ(button->Frame().Height(), height);
+	EXPECT_EQ(button->Frame().Width(), width);
+	// And back when it is the default no more.
+	fWindow->SetDefaultButton(nullptr);
+	EXPECT_EQ(button->Frame().Height(), plainHeight);
+	fWindow->Unlock();
+}
+
 } // namespace
 } // namespace wf::testing

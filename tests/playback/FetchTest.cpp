@@ -158,8 +158,94 @@ TEST(Fetch, BodyPastTheBoundFails)
 	for (const Case& c : cases) {
 		SCOPED_TRACE(std::string(c.path) + " within " + std::to_string(c.bound));
 		testing::internal::CaptureStderr();
-		EXPECT_EQ(Fetch(server.Url(c.path), nullptr, c.bound).size(), c.body);
+		FetchLimits limits;
+		limits.maxBody = c.bound;
+		EXPECT_EQ(Fetch(server.Url(c.path), limits, nullptr).size(), c.body);
 		testing::internal::GetCapturedStderr();
+	}
+}
+
+// Servers that would hold a download for ever or make it take gigabytes, scaled down by
+// tighter limits. The read limit stays at 30 s, so no case is ended by it.
+TEST(Fetch, HostileServersFailWithTheirReason)
+{
+	FetchLimits track;
+	track.maxBody = 1 << 20;
+	track.lowSpeedBytesPerSecond = 1000;
+	track.lowSpeedWindowMs = 300;
+	FetchLimits art;
+	art.maxBody = 4096;
+	art.deadlineMs = 400;
+	FetchLimits small;
+	small.maxBody = 4096;
+	small.maxHeader = 1024;
+	const std::string kOk = "HTTP/1.1 200 OK\r\n";
+	TestHttpServer* self = nullptr;
+	TestHttpServer server([&](const std::string& path) -> Reply {
+		if (path == "/trickle")
+			return {kOk + "\r\n", false, "x", 20, 1000};
+		if (path == "/steady") // 4000 bytes a second for a second
+			return {kOk + "\r\n", false, std::string(100, 's'), 25, 40};
+		if (path == "/hop")
+			return {"HTTP/1.1 302 Found\r\nLocation: " + self->Url("/trickle") + "\r\n\r\n"};
+		if (path == "/endless-header")
+			return {kOk + "X-Long: ", false, std::string(512, 'a'), 0, 1000};
+		if (path == "/declared-large") // then holds on: only the header can end it early
+			return {kOk + "Content-Length: 5000\r\n\r\nabc", true};
+		if (path == "/declared-beyond")
+			return {kOk + "Content-Length: 9223372036854775800\r\n\r\nabc", true};
+		return {kOk + "\r\n", false, std::string(1024, 'b'), 0, 100};
+	});
+	self = &server;
+	struct Case
+	{
+		const char* name;
+		const char* path;
+		const FetchLimits& limits;
+		TransportError failure;
+		size_t body;
+	} cases[] = {
+	    {"a trickle under the low-speed limit", "/trickle", track, TransportError::kTooSlow, 0},
+	    {"a slow but steady link", "/steady", track, TransportError::kNone, 4000},
+	    {"a trickle past the deadline", "/trickle", art, TransportError::kTimedOut, 0},
+	    {"the deadline spans redirects", "/hop", art, TransportError::kTimedOut, 0},
+	    {"an endless header line", "/endless-header", small, TransportError::kTooLarge, 0},
+	    {"a body past the cap", "/big", small, TransportError::kTooLarge, 0},
+	    {"a declared length past the cap", "/declared-large", small, TransportError::kTooLarge, 0},
+	    {"a length beyond any number", "/declared-beyond", small, TransportError::kTooLarge, 0},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		TransportError failure = TransportError::kNone;
+		auto start = std::chrono::steady_clock::now();
+		testing::internal::CaptureStderr();
+		EXPECT_EQ(Fetch(server.Url(c.path), c.limits, nullptr, &failure).size(), c.body);
+		testing::internal::GetCapturedStderr();
+		EXPECT_EQ(failure, c.failure);
+		EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+	}
+}
+
+// Growing by doubling, a body just past a power of two would hold twice its size.
+TEST(Fetch, TheBufferGrowsNoFurtherThanTheCap)
+{
+	const size_t kCap = (1 << 20) + 1000;
+	const std::string kBody(kCap, 'm');
+	TestHttpServer server([&](const std::string& path) -> Reply {
+		if (path == "/sized")
+			return {"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kCap) + "\r\n\r\n" +
+			        kBody};
+		return {"HTTP/1.1 200 OK\r\n\r\n" + kBody};
+	});
+	FetchLimits limits;
+	limits.maxBody = kCap;
+	for (const char* path : {"/sized", "/unsized"}) {
+		SCOPED_TRACE(path);
+		testing::internal::CaptureStderr();
+		std::vector<uint8_t> body = Fetch(server.Url(path), limits, nullptr);
+		testing::internal::GetCapturedStderr();
+		EXPECT_EQ(body.size(), kCap);
+		EXPECT_LE(body.capacity(), kCap + kCap / 8);
 	}
 }
 

@@ -3,7 +3,8 @@
 // A plain-HTTP server on 127.0.0.1 for the fetch tests. It serves one connection at a
 // time: reads the request up to its blank line, records it, and answers with the reply
 // the handler gives for the path. A stalling reply sends its bytes and then holds the
-// connection open until the server stops.
+// connection open until the server stops. A dripping one then sends `piece` every
+// `everyMs`, `repeat` times or until the client leaves.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -25,6 +27,9 @@ public:
 	{
 		std::string bytes;
 		bool stall = false;
+		std::string piece = {};
+		int everyMs = 0;
+		int repeat = 0;
 	};
 	using Handler = std::function<Reply(const std::string& path)>;
 
@@ -74,6 +79,18 @@ private:
 		return false;
 	}
 
+	static bool _SendAll(int client, const std::string& bytes)
+	{
+		size_t sent = 0;
+		while (sent < bytes.size()) {
+			ssize_t put = send(client, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+			if (put <= 0)
+				return false;
+			sent += put;
+		}
+		return true;
+	}
+
 	void _Run()
 	{
 		while (_WaitReadable(fListener)) {
@@ -95,13 +112,10 @@ private:
 			size_t start = request.find(' ') + 1;
 			std::string path = request.substr(start, request.find(' ', start) - start);
 			Reply reply = fHandler(path);
-			size_t sent = 0;
-			while (sent < reply.bytes.size()) {
-				ssize_t put = send(client, reply.bytes.data() + sent, reply.bytes.size() - sent,
-				                   MSG_NOSIGNAL);
-				if (put <= 0)
-					break;
-				sent += put;
+			bool more = _SendAll(client, reply.bytes);
+			for (int i = 0; more && i < reply.repeat && !fStopping; i++) {
+				std::this_thread::sleep_for(std::chrono::milliseconds(reply.everyMs));
+				more = _SendAll(client, reply.piece);
 			}
 			if (reply.stall) {
 				// Hold on until the server stops or the client gives up.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -175,6 +176,32 @@ TEST(DecodeDownload, TruncatedFileKeepsItsWholeFrames)
 	EXPECT_LT(audio.pcm.size(), reference.size() / 2 + 2 * 1152 * 2);
 	reference.resize(audio.pcm.size());
 	EXPECT_GT(Correlation(audio.pcm, reference), 0.99);
+}
+
+// A file longer than the longest length decoded plays its beginning: what lies beyond is
+// dropped, and the outcome says so. The one-second fixture stands in for a long track.
+TEST(DecodeDownload, PcmStopsAtTheLongestLength)
+{
+	std::vector<int16_t> reference = ReadReference("stereo44.s16");
+	struct Case
+	{
+		double maxSeconds;
+		DecodeOutcome outcome;
+	} cases[] = {{0.5, DecodeOutcome::kPublishedCut}, {2.0, DecodeOutcome::kPublished}};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.maxSeconds);
+		AudioBuf audio;
+		std::atomic<bool> allowed{true};
+		testing::internal::CaptureStderr();
+		EXPECT_EQ(DecodeDownload(ReadFixture("stereo44.mp3"), allowed, audio, c.maxSeconds),
+		          c.outcome);
+		testing::internal::GetCapturedStderr();
+		size_t most = std::min(reference.size(), size_t(c.maxSeconds * 44100) * 2);
+		EXPECT_LE(audio.pcm.size(), most);
+		EXPECT_GT(audio.pcm.size(), most - 1152 * 2);
+		std::vector<int16_t> head(reference.begin(), reference.begin() + audio.pcm.size());
+		EXPECT_GT(Correlation(audio.pcm, head), 0.99);
+	}
 }
 
 TEST(DecodeDownload, PrintsTheDownloadAndTheResult)

@@ -200,6 +200,49 @@ TEST(Font, EveryLabelSymbolHasARealGlyph)
 	FT_Done_FreeType(library);
 }
 
+TEST(Font, EachCharacterOfAMixedRowComesFromAFaceThatHasIt)
+{
+	// A station name as users write them: Latin, Japanese, Cyrillic, Arabic and an emoji.
+	const char* row = "日本のポップ Radio — Ночь ليل 😴";
+	FT_Library library;
+	ASSERT_EQ(FT_Init_FreeType(&library), 0);
+	std::string plainFile;
+	uint32 index = 0;
+	ASSERT_TRUE(FontEngine::Default().FindGlyph(*be_plain_font, 'R', &plainFile, &index));
+	for (const BFont* font : {be_plain_font, be_bold_font}) {
+		const int32 length = (int32)strlen(row);
+		for (int32 at = 0; at < length;) {
+			uint32 codepoint;
+			const int32 bytes = DecodeUtf8(row + at, length - at, &codepoint);
+			const std::string character(row + at, bytes);
+			at += bytes;
+			if (codepoint == ' ')
+				continue;
+			SCOPED_TRACE(character);
+			std::string file;
+			ASSERT_TRUE(FontEngine::Default().FindGlyph(*font, codepoint, &file, &index));
+			EXPECT_NE(index, 0u) << "drawn as the missing-glyph box";
+			FT_Face face;
+			ASSERT_EQ(FT_New_Face(library, file.c_str(), 0, &face), 0) << file;
+			EXPECT_EQ(FT_Get_Char_Index(face, codepoint), index) << file;
+			FT_Done_Face(face);
+			// The font's own face keeps what it has; only the rest falls back.
+			if (codepoint < 0x80 && font == be_plain_font) {
+				EXPECT_EQ(file, plainFile);
+			}
+		}
+	}
+	FT_Done_FreeType(library);
+
+	// The whole row inks every character, as wide as its parts.
+	BFont font;
+	Canvas canvas(400, 40, kWhite);
+	Ink ink = Draw(row, font, BPoint(4, 28), canvas);
+	EXPECT_GT(ink.count, 200);
+	EXPECT_NEAR(font.StringWidth(row),
+	            font.StringWidth("日本のポップ") + font.StringWidth(" Radio — Ночь ليل 😴"), 1e-3);
+}
+
 TEST(Font, MalformedUtf8IsReplacedNotTrusted)
 {
 	struct Case

@@ -2,6 +2,7 @@
 
 #include "PandoraAPI.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -184,6 +185,49 @@ TEST_F(CredentialsTest, UnwritablePlaceFailsSilently)
 	std::string email, password;
 	EXPECT_FALSE(api.LoadCredentials(email, password));
 	rmdir(fPath.c_str());
+}
+
+// Anything but a regular file of the user's own at the path (as another user could plant
+// in the shared temporary folder) is neither read nor written, and nothing blocks.
+TEST_F(CredentialsTest, ThingsPlantedAtThePathAreLeftAlone)
+{
+	const std::string kPlanted = "planted@elsewhere.test\nplanted password\n";
+	const std::string elsewhere = fHome + "/elsewhere";
+	struct Case
+	{
+		const char* name;
+		std::function<void(const std::string& path)> plant;
+	} cases[] = {
+	    {"a FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0666), 0); }},
+	    {"a link to a file",
+	     [&](const std::string& path) { ASSERT_EQ(symlink(elsewhere.c_str(), path.c_str()), 0); }},
+	    {"a second name of a file",
+	     [&](const std::string& path) { ASSERT_EQ(link(elsewhere.c_str(), path.c_str()), 0); }},
+	    {"another user's file",
+	     [&](const std::string& path) {
+		     std::ofstream(path) << kPlanted;
+		     ASSERT_EQ(chown(path.c_str(), geteuid() + 1, getegid()), 0);
+	     }},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		if (std::string(c.name) == "another user's file" && geteuid() != 0)
+			continue; // only root can give a file away
+		std::ofstream(elsewhere) << kPlanted;
+		PandoraAPI api;
+		api.credentialsPath = fHome + "/wrenfold_creds";
+		c.plant(api.credentialsPath);
+		std::string email, password;
+		EXPECT_FALSE(api.LoadCredentials(email, password));
+		EXPECT_EQ(email, "");
+		api.SaveCredentials(fEmail, "pw");
+		EXPECT_EQ(ReadFile(elsewhere), kPlanted);
+		struct stat info = {};
+		ASSERT_EQ(lstat(api.credentialsPath.c_str(), &info), 0);
+		EXPECT_FALSE(S_ISREG(info.st_mode) && info.st_uid == geteuid() && info.st_nlink == 1);
+		unlink(api.credentialsPath.c_str());
+		unlink(elsewhere.c_str());
+	}
 }
 
 // Runs in a child process whose session bus address leads nowhere.

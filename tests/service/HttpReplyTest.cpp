@@ -13,12 +13,21 @@ TEST(HttpReplyTest, ProcessesReplies)
 		const char* name;
 		std::string reply;
 		std::string expected;
+		TransportError failure = TransportError::kNone;
 	} cases[] = {
 	    {"plain body", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n{\"stat\":1}", "{\"stat\":1}"},
 	    {"body cut short of its length fails",
-	     "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n{\"stat\":\"ok\",\"res", ""},
+	     "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n{\"stat\":\"ok\",\"res", "",
+	     TransportError::kCutOff},
 	    {"length in another case still counts",
-	     "HTTP/1.1 200 OK\r\ncontent-length: 40\r\n\r\n{\"stat\":\"ok\"}", ""},
+	     "HTTP/1.1 200 OK\r\ncontent-length: 40\r\n\r\n{\"stat\":\"ok\"}", "",
+	     TransportError::kCutOff},
+	    {"a length beyond any number is too large, not absent",
+	     "HTTP/1.1 200 OK\r\nContent-Length: 9223372036854775800\r\n\r\n{\"stat\":\"ok\"}", "",
+	     TransportError::kTooLarge},
+	    {"the largest length that fits is merely more than arrived",
+	     "HTTP/1.1 200 OK\r\nContent-Length: 922337203685477579\r\n\r\n{}", "",
+	     TransportError::kCutOff},
 	    {"bytes past the length are kept", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}\r\n",
 	     "{}\r\n"},
 	    {"no blank line: all body", "{\"stat\":\"ok\"}", "{\"stat\":\"ok\"}"},
@@ -35,10 +44,14 @@ TEST(HttpReplyTest, ProcessesReplies)
 	    {"a single digit is not chunked", "HTTP/1.1 200 OK\r\n\r\n7", "7"},
 	    {"empty body", "HTTP/1.1 204 No Content\r\n\r\n", ""},
 	    {"cut off inside a chunk", "H\r\n\r\nA\r\n01234", "01234"},
+	    {"a line break before the first size is skipped",
+	     "HTTP/1.1 200 OK\r\n\r\n\r\n5\r\nhello\r\n0\r\n\r\n", "hello"},
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);
-		EXPECT_EQ(ProcessHttpReply(c.reply), c.expected);
+		std::string body = "left over";
+		EXPECT_EQ(ProcessHttpReply(c.reply, body), c.failure);
+		EXPECT_EQ(body, c.expected);
 	}
 }
 
@@ -58,7 +71,8 @@ TEST(HttpReplyTest, DecodesChunks)
 	    {"no terminating chunk", "3\r\nabc\r\n", "abc"},
 	    {"size line without CR LF", "3\r\nabc\r\n4", "abc"},
 	    {"no digits reads 0", "zz\r\nabc\r\n", ""},
-	    {"leading CR", "\r\n5\r\nhello\r\n", ""},
+	    {"white space before the size, line breaks included", "\r\n5\r\nhello\r\n", "hello"},
+	    {"white space before every size", "3\r\nabc\r\n \r\n\t2\r\nde\r\n0\r\n\r\n", "abcde"},
 	    {"negative size stops", "3\r\nabc\r\n-5\r\nhello\r\n", "abc"},
 	    {"size beyond 32 bits stops", "3\r\nabc\r\n100000005\r\nhello\r\n", "abc"},
 	    {"size just beyond int32 stops", "3\r\nabc\r\n80000000\r\nhello\r\n", "abc"},

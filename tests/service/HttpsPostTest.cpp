@@ -1,5 +1,7 @@
 #include "HttpsPost.h"
 #include "NetConnection.h"
+#include "PandoraAPI.h"
+#include "ServiceGate.h"
 #include "TestTlsServer.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +29,7 @@ protected:
 	void TearDown() override
 	{
 		NetConnection::SetDefaultTimeouts(0, 0);
+		SetHttpsPostLimits({});
 		unlink(fCaPath.c_str());
 	}
 
@@ -135,6 +138,108 @@ TEST_F(HttpsPostTest, StalledReplyFailsWithinTheLimit)
 	auto start = std::chrono::steady_clock::now();
 	EXPECT_EQ(HttpsPost("localhost:" + std::to_string(server.Port()), "/", "x", "a/b"), "");
 	EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+}
+
+// Servers that would hold a call for ever or make it take gigabytes, scaled down: the
+// limits are tightened so each case ends within a second.
+TEST_F(HttpsPostTest, HostileRepliesFailWithTheirReason)
+{
+	HttpsPostLimits tight;
+	tight.deadlineMs = 600;
+	tight.maxHeader = 1024;
+	tight.maxReply = 8192;
+	SetHttpsPostLimits(tight);
+	const char* kOk = "HTTP/1.1 200 OK\r\n";
+	struct Case
+	{
+		const char* name;
+		std::string head;
+		std::string piece; // then sent again and again until the client leaves
+		int everyMs;
+		TransportError failure;
+	} cases[] = {
+	    // Each byte well within the 5 s read limit, so only the deadline ends it.
+	    {"a byte at a time, never done", std::string(kOk) + "\r\n{", "x", 20,
+	     TransportError::kTimedOut},
+	    {"an endless header line", std::string(kOk) + "X-Long: ", std::string(512, 'a'), 0,
+	     TransportError::kTooLarge},
+	    {"a reply past the cap", std::string(kOk) + "\r\n", std::string(1024, 'z'), 0,
+	     TransportError::kTooLarge},
+	    {"a length past the cap, refused before its body",
+	     std::string(kOk) + "Content-Length: 9000\r\n\r\n{", "", 0, TransportError::kTooLarge},
+	    {"a length beyond any number",
+	     std::string(kOk) + "Content-Length: 9223372036854775800\r\n\r\n{\"stat\":\"ok\"}", "", 0,
+	     TransportError::kTooLarge},
+	    {"cut short of its length", std::string(kOk) + "Content-Length: 40\r\n\r\n{\"stat\"", "", 0,
+	     TransportError::kCutOff},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		TestTlsServer server({}, [&](TestTlsServer& s) {
+			s.Receive();
+			bool more = s.Send(c.head);
+			while (more && !c.piece.empty() && !s.Stopping()) {
+				std::this_thread::sleep_for(std::chrono::milliseconds(c.everyMs));
+				more = s.Send(c.piece);
+			}
+		});
+		ASSERT_TRUE(server.Start(fCaPath));
+		TransportError failure = TransportError::kNone;
+		auto start = std::chrono::steady_clock::now();
+		EXPECT_EQ(
+		    HttpsPost("localhost:" + std::to_string(server.Port()), "/", "x", "a/b", &failure), "");
+		EXPECT_EQ(failure, c.failure);
+		EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+	}
+}
+
+// With the transport's deadline, no call can hold sign-out back for ever: one whose reply
+// the service drips a byte at a time ends at the deadline, and the sign-out runs then.
+TEST_F(HttpsPostTest, ACallHoldsASignOutBackNoLongerThanItsDeadline)
+{
+	const std::string caPath =
+	    ::testing::TempDir() + "gate-ca-" + std::to_string(getpid()) + ".pem";
+	setenv("SSL_CERT_FILE", caPath.c_str(), 1);
+	HttpsPostLimits limits;
+	limits.deadlineMs = 500;
+	SetHttpsPostLimits(limits);
+	TestTlsServer server({}, [](TestTlsServer& s) {
+		s.Receive();
+		bool more = s.Send("HTTP/1.1 200 OK\r\n\r\n{");
+		while (more && !s.Stopping()) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+			more = s.Send("x");
+		}
+	});
+	ASSERT_TRUE(server.Start(fCaPath));
+	PandoraAPI api;
+	PartnerProfile profile;
+	profile.partnerPassword = profile.requestKey = profile.responseKey = "k";
+	profile.serviceHost = "localhost:" + std::to_string(server.Port());
+	api.SetPartnerProfile(profile);
+	api.loggedIn = true;
+
+	ServiceGate gate;
+	std::atomic<bool> callIn{false};
+	std::string error = "unset";
+	std::thread call([&] {
+		gate.Read([&] {
+			callIn = true;
+			api.GetStations([&](bool, const std::vector<PandoraStation>&, const std::string& text) {
+				error = text;
+			});
+		});
+	});
+	while (!callIn)
+		std::this_thread::yield();
+	auto asked = std::chrono::steady_clock::now();
+	std::thread signOut(
+	    [&, ticket = gate.TakeTicket()] { gate.Write(ticket, [&] { api.Logout(); }); });
+	signOut.join();
+	EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+	call.join();
+	EXPECT_EQ(error, ""); // a network failure carries no message of the service's
+	EXPECT_FALSE(api.loggedIn);
 }
 
 } // namespace

@@ -64,17 +64,27 @@ TEST_F(NetConnectionTest, ExchangesOverVerifiedTlsAndPlainTcp)
 
 TEST_F(NetConnectionTest, RefusesPeersThatFailVerification)
 {
+	const TransportError kCertificate = TransportError::kCertificate;
 	struct Case
 	{
 		const char* name;
 		TestTlsServer::Options options;
 		const char* connectTo;
+		TransportError failure;
 	} cases[] = {
-	    {"untrusted issuer", {true, "localhost", false, true}, "localhost"},
-	    {"other host name", {true, "elsewhere.test", false, false}, "localhost"},
-	    {"expired", {true, "localhost", true, false}, "localhost"},
-	    {"address not named", {true, "localhost", false, false}, "127.0.0.1"},
-	    {"no TLS at all", {false, "localhost", false, false}, "localhost"},
+	    {"untrusted issuer", {true, "localhost", false, true}, "localhost", kCertificate},
+	    {"other host name", {true, "elsewhere.test", false, false}, "localhost", kCertificate},
+	    {"expired", {true, "localhost", true, false}, "localhost", kCertificate},
+	    {"address not named", {true, "localhost", false, false}, "127.0.0.1", kCertificate},
+	    // OpenSSL alone would accept this one.
+	    {"host in the common name only",
+	     {true, "localhost", false, false, false},
+	     "localhost",
+	     kCertificate},
+	    {"no TLS at all",
+	     {false, "localhost", false, false},
+	     "localhost",
+	     TransportError::kHandshake},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);
@@ -87,6 +97,7 @@ TEST_F(NetConnectionTest, RefusesPeersThatFailVerification)
 		NetConnection connection;
 		EXPECT_FALSE(connection.Open(c.connectTo, server.Port(), true));
 		EXPECT_FALSE(connection.IsOpen());
+		EXPECT_EQ(connection.Failure(), c.failure);
 		server.Stop();
 		if (c.options.tls) {
 			EXPECT_FALSE(handled);
@@ -105,8 +116,11 @@ TEST_F(NetConnectionTest, FailsWithoutAPeer)
 
 	NetConnection connection;
 	EXPECT_FALSE(connection.Open("localhost", port, false));
+	EXPECT_EQ(connection.Failure(), TransportError::kUnreachable);
 	EXPECT_FALSE(connection.Open("", port, false));
+	EXPECT_EQ(connection.Failure(), TransportError::kBadAddress);
 	EXPECT_FALSE(connection.Open("no-such-host.invalid", 443, true));
+	EXPECT_EQ(connection.Failure(), TransportError::kUnresolved);
 	EXPECT_FALSE(connection.WriteAll(std::string("x")));
 }
 

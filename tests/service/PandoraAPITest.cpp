@@ -143,6 +143,14 @@ TEST_F(PandoraAPITest, SyncTimeSetsTheOffset)
 	EXPECT_NEAR(static_cast<double>(fApi.ServiceTime()), Now() - 3600 * 5, 5);
 	fApi.timeOffset = -Now() - 1000; // before the epoch
 	EXPECT_EQ(fApi.ServiceTime(), 0u);
+	// Found by fuzzing: a sync time of more digits than any clock saturates, and adding the
+	// local time to it must not overflow.
+	fService->SetReply("auth.partnerLogin",
+	                   fService->PartnerReply("\x01\x02\x03\x04" + std::string(25, '9')));
+	ASSERT_TRUE(fApi.DoPartnerLogin());
+	EXPECT_EQ(fApi.ServiceTime(), uint64_t(INT64_MAX));
+	fApi.timeOffset = INT64_MIN;
+	EXPECT_EQ(fApi.ServiceTime(), 0u);
 }
 
 TEST_F(PandoraAPITest, LoginFailures)

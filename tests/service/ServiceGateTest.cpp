@@ -1,12 +1,18 @@
 // Sign-in and sign-out run alone and in the order they were asked for; other calls share.
 #include "ServiceGate.h"
+#include "HttpsPost.h"
+#include "PandoraAPI.h"
+#include "TestTlsServer.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -70,6 +76,49 @@ TEST(ServiceGateTest, AWriterWaitsForRunningReadersAndReadersOverlap)
 		reader.join();
 	EXPECT_EQ(mostReadersAtOnce, 2);
 	EXPECT_EQ(readersSeenByWriter, 0);
+}
+
+// Calls that keep overlapping must not hold a sign-in back for ever: one that arrives
+// while a writer waits goes after it.
+TEST(ServiceGateTest, ReadersArrivingWhileAWriterWaitsGoAfterIt)
+{
+	ServiceGate gate;
+	std::mutex lock;
+	std::vector<std::string> order;
+	auto note = [&](const char* what) {
+		std::lock_guard<std::mutex> hold(lock);
+		order.push_back(what);
+	};
+	std::atomic<bool> firstIn{false}, releaseFirst{false};
+	std::thread first([&] {
+		gate.Read([&] {
+			firstIn = true;
+			while (!releaseFirst)
+				std::this_thread::yield();
+			note("first reader");
+		});
+	});
+	while (!firstIn)
+		std::this_thread::yield();
+	std::thread writer(
+	    [&, ticket = gate.TakeTicket()] { gate.Write(ticket, [&] { note("writer"); }); });
+	std::atomic<bool> secondAsked{false};
+	std::thread second([&] {
+		secondAsked = true;
+		gate.Read([&] { note("second reader"); });
+	});
+	while (!secondAsked)
+		std::this_thread::yield();
+	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	{
+		std::lock_guard<std::mutex> hold(lock);
+		EXPECT_TRUE(order.empty()); // the second reader does not slip in beside the first
+	}
+	releaseFirst = true;
+	first.join();
+	writer.join();
+	second.join();
+	EXPECT_EQ(order, (std::vector<std::string>{"first reader", "writer", "second reader"}));
 }
 
 } // namespace

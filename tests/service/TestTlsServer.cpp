@@ -27,7 +27,7 @@ void AddExtension(X509* cert, X509* issuer, int nid, const char* value)
 }
 
 X509* MakeCert(EVP_PKEY* key, EVP_PKEY* signerKey, X509* issuer, const std::string& name, bool ca,
-               bool expired, long serial)
+               bool expired, long serial, bool altName = true)
 {
 	X509* cert = X509_new();
 	X509_set_version(cert, 2);
@@ -51,7 +51,8 @@ X509* MakeCert(EVP_PKEY* key, EVP_PKEY* signerKey, X509* issuer, const std::stri
 	} else {
 		AddExtension(cert, issuerCert, NID_basic_constraints, "CA:FALSE");
 		std::string san = "DNS:" + name;
-		AddExtension(cert, issuerCert, NID_subject_alt_name, san.c_str());
+		if (altName)
+			AddExtension(cert, issuerCert, NID_subject_alt_name, san.c_str());
 	}
 	X509_sign(cert, signerKey, EVP_sha256());
 	return cert;
@@ -86,7 +87,7 @@ bool TestTlsServer::Start(const std::string& caPemPath)
 	X509* other = MakeCert(otherKey, otherKey, nullptr, "Somebody Else", true, false, 2);
 	X509* leaf =
 	    MakeCert(leafKey, fOptions.selfSigned ? otherKey : caKey, fOptions.selfSigned ? other : ca,
-	             fOptions.certHost, false, fOptions.expired, 3);
+	             fOptions.certHost, false, fOptions.expired, 3, fOptions.subjectAltName);
 
 	FILE* file = fopen(caPemPath.c_str(), "w");
 	bool ok = file != nullptr && PEM_write_X509(file, ca) == 1;

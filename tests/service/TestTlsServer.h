@@ -22,7 +22,8 @@ public:
 		bool tls = true;
 		std::string certHost = "localhost";
 		bool expired = false;
-		bool selfSigned = false; // the leaf is signed by a key nobody trusts
+		bool selfSigned = false;    // the leaf is signed by a key nobody trusts
+		bool subjectAltName = true; // false: the leaf names its host in the common name only
 	};
 	// The handler writes with Send and reads with Receive; returning closes the connection.
 	using Handler = std::function<void(TestTlsServer& server)>;
@@ -35,6 +36,7 @@ public:
 	uint16_t Port() const { return fPort; }
 	bool Stopping() const { return fStopping; }
 
+	// False once the client has gone.
 	bool Send(const std::string& data);
 	// One request: its header (what arrives within 0.5 s if it never ends) and its body.
 	std::string Receive();

@@ -43,7 +43,7 @@ protected:
 	BWindow* fWindows[3] = {};
 };
 
-TEST_F(SkinDockOnWindows, DraggingTheMainPlayerMovesTheDockedWindows)
+TEST_F(SkinDockOnWindows, MovingTheMainPlayerCarriesTheDockedWindowsButNotAHiddenOne)
 {
 	SkinDock dock;
 	dock.Build(fWindows[0], fWindows[1], fWindows[2]);
