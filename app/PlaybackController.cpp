@@ -124,7 +124,9 @@ void PlaybackController::Tick()
 		if (queued <= 1)
 			_Report(kMsgTracksWanted);
 	}
-	if (gAudio.finished) {
+	// The device still holds the track's last fraction of a second when the callback reaches
+	// its end; the track is over once that has been heard.
+	if (gAudio.PlayedToEnd()) {
 		delete fTickRunner;
 		fTickRunner = nullptr;
 		fPlaying = false;
@@ -151,6 +153,8 @@ void PlaybackController::BeginPlayback(int32 volume)
 	format.byte_order = B_MEDIA_LITTLE_ENDIAN;
 	format.buffer_size = 4096;
 	fPlayer = new BSoundPlayer(&format, "Wrenfold", FillAudio, nullptr, nullptr);
+	// The visualiser and the end of the track go by what is heard, this much after the fill.
+	gAudio.latency = fPlayer->Latency();
 	fPlayer->SetVolume(volume / 100.0f);
 	fPlayer->Start();
 
