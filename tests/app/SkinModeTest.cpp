@@ -421,6 +421,24 @@ TEST_F(SkinModeTest, HundredsOfEntriesAndBrokenArchivesLeaveNothingBehind)
 	}
 }
 
+TEST_F(SkinModeTest, QuitFromTheSkinnedMenuEndsTheProgramWhilePlaying)
+{
+	StartService();
+	StartProgram();
+	SignInAndLoadStations();
+	Load(WriteFile("skin.wsz", TestSkin(0x204060)));
+	ChooseStation(kNightOwls);
+	ASSERT_TRUE(WaitFor([&] { return Status().rfind("▶  ", 0) == 0; })) << Status();
+	// The player's menu sends the quit request to the main window, which asks the
+	// application to quit: both go on to end the skinned windows.
+	BWindow* players[] = {Player(), Playlist(), Equaliser()};
+	fWindow->PostMessage(B_QUIT_REQUESTED);
+	for (BWindow* window : players)
+		EXPECT_TRUE(WaitUntilGone(window));
+	EXPECT_TRUE(WaitUntilGone(fWindow));
+	EXPECT_TRUE(fApp->WaitUntilDone());
+}
+
 TEST_F(SkinModeTest, ATrackPlaysInTheSkinnedPlayer)
 {
 	devservice::Options options;
