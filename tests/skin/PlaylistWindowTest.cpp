@@ -347,7 +347,9 @@ TEST_P(PlaylistWindowTest, NamesAreCutByteByByteToWhatFits)
 		auto* list =
 		    new SkinListView(BRect(0, 0, c.width - 1, height - 1), fSkin.get(), BMessenger(), s);
 		window->AddChild(list);
+		ASSERT_TRUE(window->Lock());
 		list->SetRows({c.name});
+		window->Unlock();
 		window->AddChild(
 		    new RowReference(BRect(0, height, c.width - 1, 2 * height - 1), list, c.shown));
 		window->Show();
