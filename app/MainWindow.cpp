@@ -173,8 +173,10 @@ void MainWindow::MessageReceived(BMessage* message)
 		ClearSkin();
 		break;
 	case kMsgPlaylistToggle:
+		fSkinMode.TogglePlaylist();
+		break;
 	case kMsgEqToggle:
-		// The skinned playlist and equaliser do not exist yet.
+		fSkinMode.ToggleEqualiser();
 		break;
 	case kMsgSkin:
 		_HandleSkin(message);
@@ -286,7 +288,6 @@ void MainWindow::_HandlePlaybackReport(BMessage* message)
 			status += "  (first " + std::to_string(int(kMaxTrackSeconds / 60)) + " minutes)";
 		SetStatus(status.c_str());
 		SetTitle(("Wrenfold — " + current.songName).c_str());
-		SyncSkinState();
 		break;
 	}
 	case kMsgPlaybackPaused:
@@ -299,9 +300,11 @@ void MainWindow::_HandlePlaybackReport(BMessage* message)
 	case kMsgClockTicked:
 		if (current.trackLength > 0)
 			fPanel->ShowClock(fPlayback.Elapsed(), current.trackLength);
-		SyncSkinState();
 		break;
 	}
+	// The skinned player shows each change at once, not only at the next tick: the track
+	// that loads, a pause, a stop.
+	SyncSkinState();
 }
 
 void MainWindow::_NoteSessionRenewed()
@@ -339,7 +342,9 @@ void MainWindow::_HandleLogout()
 
 void MainWindow::_HandleStationsLoaded()
 {
-	fPanel->SetStations(fCalls.Stations());
+	const std::vector<PandoraStation> stations = fCalls.Stations();
+	fPanel->SetStations(stations);
+	fSkinMode.SetStations(PlayerView::RowTexts(stations));
 	SetStatus("Select a station.");
 }
 
@@ -357,6 +362,8 @@ void MainWindow::_HandleStationChosen(BMessage* message)
 	fDesktop.TrackCleared();
 	SetStatus("Fetching playlist…");
 	fCalls.AsyncGetPlaylist(token);
+	if (row >= 0)
+		fSkinMode.MarkStation(row);
 }
 
 void MainWindow::_HandleVolume(BMessage* message)
@@ -403,6 +410,8 @@ void MainWindow::LoadSkin(const char* path)
 	UpdateSkinView();
 	std::string status = std::string("Skin loaded: ") + path;
 	SetStatus(status.c_str());
+	if (!IsHidden())
+		Hide();
 }
 
 void MainWindow::UpdateSkinView()
@@ -411,7 +420,9 @@ void MainWindow::UpdateSkinView()
 		ClearSkin();
 		return;
 	}
-	fSkinMode.UpdateView();
+	fPanel->ShowPlaybackControls(false);
+	fSkinMode.UpdateView(PlayerView::RowTexts(fCalls.Stations()));
+	SyncSkinState();
 }
 
 void MainWindow::SyncSkinState()
@@ -422,6 +433,7 @@ void MainWindow::SyncSkinState()
 void MainWindow::ClearSkin()
 {
 	fSkinMode.Clear();
+	fPanel->ShowPlaybackControls(true);
 	SetStatus("Skin cleared — using default UI");
 	if (IsHidden())
 		Show();

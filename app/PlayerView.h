@@ -29,6 +29,7 @@ public:
 	~PlayerView() override;
 
 	// The list's rows, "⚡ " before a shuffle station's name.
+	static std::vector<std::string> RowTexts(const std::vector<PandoraStation>& stations);
 	void SetStations(const std::vector<PandoraStation>& stations);
 	void ClearStations();
 	// The selected row, -1 when none.
@@ -55,6 +56,10 @@ public:
 	int32 Volume() const;
 	void SetVolume(int32 volume);
 
+	// Skin mode hides the now-playing area, progress, time, the five transport buttons
+	// and the volume slider, and shows them again when it ends.
+	void ShowPlaybackControls(bool shown);
+
 private:
 	BListView* fStationList;
 	NowPlayingView* fNowPlaying;
@@ -63,4 +68,6 @@ private:
 	BButton* fPlayPause;
 	BSlider* fVolume;
 	BStringView* fStatus;
+	std::vector<BView*> fPlaybackControls;
+	bool fPlaybackControlsShown = true;
 };
