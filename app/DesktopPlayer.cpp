@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "ArtFile.h"
+#include "JsonEscapes.h"
 #include "MessageCodes.h"
 #include "PlaybackController.h"
 
@@ -26,17 +27,24 @@ void DesktopPlayer::Publish(const PlaybackController& playback, bool signedIn, i
 {
 	const TrackInfo& current = playback.Current();
 	const bool haveTrack = signedIn && fTrackNumber != 0;
-	MediaSession::Track track;
-	if (haveTrack) {
-		track.number = fTrackNumber;
-		track.title = current.songName;
-		track.artist = current.artistName;
-		track.album = current.albumName;
-		track.length = current.trackLength > 0 ? current.trackLength * kSecond : 0;
-		if (fArtLoaded)
-			track.artPath = ArtFilePath();
+	const uint64 number = haveTrack ? fTrackNumber : 0;
+	// The track is built again only when it changed, not at every tick.
+	if (number != fPublishedNumber || fArtLoaded != fPublishedArt) {
+		MediaSession::Track track;
+		if (haveTrack) {
+			track.number = number;
+			// The desktop shows the names as a person reads them.
+			track.title = DecodeJsonEscapes(current.songName);
+			track.artist = DecodeJsonEscapes(current.artistName);
+			track.album = DecodeJsonEscapes(current.albumName);
+			track.length = current.trackLength > 0 ? current.trackLength * kSecond : 0;
+			if (fArtLoaded)
+				track.artPath = ArtFilePath();
+		}
+		fSession.SetTrack(track);
+		fPublishedNumber = number;
+		fPublishedArt = fArtLoaded;
 	}
-	fSession.SetTrack(track);
 
 	const bool playing = haveTrack && playback.IsPlaying();
 	const MediaSession::State state = !playing              ? MediaSession::kStopped

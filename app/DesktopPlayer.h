@@ -45,7 +45,9 @@ private:
 	uint64 fTracksSeen = 0;
 	uint64 fTrackNumber = 0; // 0: no track shown
 	bool fArtLoaded = false;
-	// What was published last of the state and the clock.
+	// What was published last of the track, the state and the clock.
+	uint64 fPublishedNumber = 0;
+	bool fPublishedArt = false;
 	MediaSession::State fState = MediaSession::kStopped;
 	int32 fElapsed = 0;
 };

@@ -8,8 +8,13 @@
 #include <Screen.h>
 #include <Window.h>
 
+#include "EqView.h"
+#include "EqWindow.h"
 #include "MessageCodes.h"
 #include "PlaybackController.h"
+#include "PlaylistView.h"
+#include "PlaylistWindow.h"
+#include "SkinListView.h"
 #include "SkinMainView.h"
 #include "SkinWindow.h"
 
@@ -37,9 +42,17 @@ private:
 	std::vector<BWindow*> fLocked;
 };
 
+namespace {
+
+// The main player's toggles, in units (right and bottom exclusive).
+const BRect kPlaylistToggle(241, 58, 264, 70);
+const BRect kEqualiserToggle(219, 58, 242, 70);
+
+} // namespace
+
 SkinMode::SkinMode(BWindow* window)
-    : fWindow(window), fMenu(nullptr), fSkinWindow(nullptr), fSkinScale(1), fSkinSmooth(false),
-      fSkinPanel(nullptr)
+    : fWindow(window), fMenu(nullptr), fSkinWindow(nullptr), fPlaylistWindow(nullptr),
+      fEqWindow(nullptr), fSkinScale(1), fSkinSmooth(false), fSkinPanel(nullptr)
 {
 }
 
@@ -57,8 +70,11 @@ SkinMode::~SkinMode()
 std::vector<BWindow*> SkinMode::_Windows() const
 {
 	std::vector<BWindow*> windows;
-	if (fSkinWindow != nullptr)
-		windows.push_back(fSkinWindow);
+	for (BWindow* window :
+	     {static_cast<BWindow*>(fSkinWindow), static_cast<BWindow*>(fPlaylistWindow),
+	      static_cast<BWindow*>(fEqWindow)})
+		if (window != nullptr)
+			windows.push_back(window);
 	return windows;
 }
 
@@ -71,6 +87,10 @@ bool SkinMode::Load(const char* path)
 		// The sheets are gone: the windows shown draw without them from now on.
 		if (fSkinWindow != nullptr)
 			fSkinWindow->view->Invalidate();
+		if (fPlaylistWindow != nullptr)
+			fPlaylistWindow->view->Invalidate();
+		if (fEqWindow != nullptr)
+			fEqWindow->view->Invalidate();
 	}
 	BAlert* alert =
 	    new BAlert("Skin Error", "Could not load skin. Make sure it's a valid .wsz file.", "OK",
@@ -88,9 +108,12 @@ void SkinMode::UpdateView(const std::vector<std::string>& stations)
 	const int s = fSkinScale;
 	const BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
 	const BPoint origin(screen.left + 20, screen.top + 60);
+	const BPoint playlistAt(origin.x, origin.y + 116 * s + 2);
+	const BPoint equaliserAt(origin.x, origin.y + 232 * s + 4);
+	const BMessenger target(fWindow);
 
 	if (fSkinWindow == nullptr) {
-		fSkinWindow = new SkinWindow(origin, &fSkin, BMessenger(fWindow), s);
+		fSkinWindow = new SkinWindow(origin, &fSkin, target, s);
 		fSkinWindow->Show();
 	} else {
 		// It stays where the user left it, at the size chosen meanwhile.
@@ -99,9 +122,44 @@ void SkinMode::UpdateView(const std::vector<std::string>& stations)
 			fSkinWindow->Show();
 	}
 
+	if (fPlaylistWindow == nullptr) {
+		fPlaylistWindow = new PlaylistWindow(playlistAt, &fSkin, target, s);
+		if (fPlaylistWindow->LockLooper()) {
+			if (fPlaylistWindow->view->list != nullptr)
+				fPlaylistWindow->view->list->SetRows(stations);
+			fPlaylistWindow->UnlockLooper();
+		}
+		fPlaylistWindow->Show();
+	} else {
+		fPlaylistWindow->MoveTo(playlistAt);
+		fPlaylistWindow->ReloadSkin(s);
+		if (fPlaylistWindow->IsHidden())
+			fPlaylistWindow->Show();
+	}
+
+	if (fEqWindow == nullptr) {
+		fEqWindow = new EqWindow(equaliserAt, &fSkin, target, s);
+		fEqWindow->Show();
+	} else {
+		fEqWindow->MoveTo(equaliserAt);
+		fEqWindow->ReloadSkin(&fSkin, s);
+		if (fEqWindow->IsHidden())
+			fEqWindow->Show();
+	}
+
 	WindowsLock hold(_Windows());
-	fSkinDock.Build(fSkinWindow, nullptr, nullptr);
-	fSkinWindow->view->dock = &fSkinDock;
+	fSkinDock.Build(fSkinWindow, fPlaylistWindow, fEqWindow);
+	_SetDock(&fSkinDock);
+}
+
+void SkinMode::_SetDock(SkinDock* dock)
+{
+	if (fSkinWindow != nullptr)
+		fSkinWindow->view->dock = dock;
+	if (fPlaylistWindow != nullptr)
+		fPlaylistWindow->view->dock = dock;
+	if (fEqWindow != nullptr)
+		fEqWindow->view->dock = dock;
 }
 
 void SkinMode::SyncState(const PlaybackController& playback, int32 volume)
@@ -118,23 +176,21 @@ void SkinMode::SyncState(const PlaybackController& playback, int32 volume)
 	view->playing = playback.IsPlaying();
 	view->paused = playback.IsPaused();
 	view->volume = volume;
-	view->playlistShown = false;
-	view->eqShown = false;
+	view->playlistShown = fPlaylistWindow != nullptr && !fPlaylistWindow->IsHidden();
+	view->eqShown = fEqWindow != nullptr && !fEqWindow->IsHidden();
 	view->Invalidate();
 	fSkinWindow->UnlockLooper();
 }
 
 void SkinMode::Clear()
 {
-	for (BWindow* window : _Windows()) {
-		if (window->LockLooper()) {
-			if (window == fSkinWindow)
-				fSkinWindow->view->dock = nullptr;
-			window->UnlockLooper();
-		}
+	{
+		WindowsLock hold(_Windows());
+		_SetDock(nullptr);
+	}
+	for (BWindow* window : _Windows())
 		if (!window->IsHidden())
 			window->Hide();
-	}
 	WindowsLock hold(_Windows());
 	fSkinDock.Clear();
 	fSkin.Clear();
@@ -146,7 +202,7 @@ bool SkinMode::ToggleDoubleSize()
 	_MarkMenu();
 	if (!fSkin.loaded)
 		return false;
-	_Rescale();
+	_Rebuild(true);
 	return true;
 }
 
@@ -156,32 +212,78 @@ bool SkinMode::ToggleSmoothing()
 	_MarkMenu();
 	if (!fSkin.loaded)
 		return false;
-	_Rescale();
+	_Rebuild(false);
 	return true;
 }
 
-void SkinMode::_Rescale()
+void SkinMode::_Rebuild(bool restack)
 {
 	WindowsLock hold(_Windows());
 	fSkin.SetScale(fSkinScale, fSkinSmooth);
-	if (fSkinWindow != nullptr)
-		fSkinWindow->ReloadSkin(fSkinScale);
+	if (fSkinWindow == nullptr)
+		return;
+	const int s = fSkinScale;
+	fSkinWindow->ReloadSkin(s);
+	const BRect frame = fSkinWindow->Frame();
+	if (fPlaylistWindow != nullptr) {
+		if (restack)
+			fPlaylistWindow->MoveTo(frame.left, frame.top + 116 * s + 2);
+		fPlaylistWindow->ReloadSkin(s);
+	}
+	if (fEqWindow != nullptr) {
+		if (restack)
+			fEqWindow->MoveTo(frame.left, frame.top + 232 * s + 4);
+		fEqWindow->ReloadSkin(&fSkin, s);
+	}
+	// Offsets learnt at the old size would throw docked windows out of place.
+	if (restack)
+		fSkinDock.UpdateDock();
 }
 
 void SkinMode::TogglePlaylist()
 {
+	_Toggle(fPlaylistWindow, &SkinMainView::playlistShown, kPlaylistToggle);
 }
 
 void SkinMode::ToggleEqualiser()
 {
+	_Toggle(fEqWindow, &SkinMainView::eqShown, kEqualiserToggle);
+}
+
+void SkinMode::_Toggle(BWindow* window, bool SkinMainView::*shown, BRect toggle)
+{
+	if (window == nullptr)
+		return;
+	if (window->IsHidden())
+		window->Show();
+	else
+		window->Hide();
+	if (fSkinWindow == nullptr || !fSkinWindow->LockLooper())
+		return;
+	SkinMainView* view = fSkinWindow->view;
+	view->*shown = !window->IsHidden();
+	const int s = view->scale;
+	view->Invalidate(
+	    BRect(toggle.left * s, toggle.top * s, toggle.right * s - 1, toggle.bottom * s - 1));
+	fSkinWindow->UnlockLooper();
 }
 
 void SkinMode::SetStations(const std::vector<std::string>& stations)
 {
+	if (fPlaylistWindow == nullptr || !fPlaylistWindow->LockLooper())
+		return;
+	if (SkinListView* list = fPlaylistWindow->view->list)
+		list->SetRows(stations);
+	fPlaylistWindow->UnlockLooper();
 }
 
 void SkinMode::MarkStation(int32 row)
 {
+	if (fPlaylistWindow == nullptr || !fPlaylistWindow->LockLooper())
+		return;
+	if (SkinListView* list = fPlaylistWindow->view->list)
+		list->MarkCurrent(row);
+	fPlaylistWindow->UnlockLooper();
 }
 
 void SkinMode::ShowFilePanel()

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include <Rect.h>
 #include <SupportDefs.h>
 
 #include "SkinDock.h"
@@ -27,7 +28,10 @@
 class BFilePanel;
 class BMenu;
 class BWindow;
+class EqWindow;
 class PlaybackController;
+class PlaylistWindow;
+class SkinMainView;
 class SkinWindow;
 
 class SkinMode
@@ -81,13 +85,22 @@ private:
 
 	// The skinned windows that exist, main player first.
 	std::vector<BWindow*> _Windows() const;
-	void _Rescale();
+	// Under a WindowsLock: hands the dock to the views, or takes it back with null.
+	void _SetDock(SkinDock* dock);
+	// Rebuilds the sheets and lays every window out for the chosen size; with `restack`
+	// the playlist and the equaliser go back under the main player.
+	void _Rebuild(bool restack);
+	// Shows `window` if hidden, else hides it, and lights the main player's toggle in the
+	// unit rectangle `toggle` to match.
+	void _Toggle(BWindow* window, bool SkinMainView::*shown, BRect toggle);
 	void _MarkMenu();
 
 	BWindow* fWindow;
 	BMenu* fMenu;
 	WinampSkin fSkin;
 	SkinWindow* fSkinWindow;
+	PlaylistWindow* fPlaylistWindow;
+	EqWindow* fEqWindow;
 	SkinDock fSkinDock;
 	int32 fSkinScale;
 	bool fSkinSmooth;

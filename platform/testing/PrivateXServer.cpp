@@ -10,8 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -126,6 +129,48 @@ bool PrivateXServer::_StartWindowManager()
 		snooze(10000);
 	}
 	return false;
+}
+
+std::string PrivateXServer::Run(const std::string& command, const std::function<void()>& pump) const
+{
+	std::string output;
+	std::atomic<bool> done{false};
+	std::thread runner([&] {
+		std::string full = "DISPLAY=" + fDisplay + " " + command + " 2>/dev/null";
+		if (FILE* pipe = popen(full.c_str(), "r")) {
+			char buffer[256];
+			size_t n;
+			while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+				output.append(buffer, n);
+			pclose(pipe);
+		}
+		done = true;
+	});
+	bigtime_t limit = system_time() + 20000000;
+	while (!done && system_time() < limit)
+		pump();
+	runner.join();
+	return output;
+}
+
+BPoint PrivateXServer::WindowPosition(const std::string& title,
+                                      const std::function<void()>& pump) const
+{
+	std::string shell =
+	    Run("xdotool search --name '^" + title + "$' getwindowgeometry --shell", pump);
+	int x = -1, y = -1;
+	size_t at = shell.find("X=");
+	if (at != std::string::npos)
+		std::sscanf(shell.c_str() + at, "X=%d\nY=%d", &x, &y);
+	return BPoint(x, y);
+}
+
+std::string PrivateXServer::Moves(std::initializer_list<BPoint> points)
+{
+	std::string command;
+	for (BPoint p : points)
+		command += " mousemove --sync " + std::to_string((int)p.x) + " " + std::to_string((int)p.y);
+	return command;
 }
 
 } // namespace wf::testing

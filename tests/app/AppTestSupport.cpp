@@ -308,6 +308,26 @@ void AppTest::SignInAndLoadStations()
 	ASSERT_TRUE(WaitFor([&] { return Status() == "Select a station."; })) << Status();
 }
 
+BWindow* AppTest::SearchStations(const char* text)
+{
+	ClickButtonLabelled("+ Add Station");
+	BWindow* search = WaitForWindow("Add Station");
+	if (search == nullptr || !WaitUntilIdle(search))
+		return nullptr;
+	Type(search, text);
+	KeyPress(search, B_ENTER);
+	return search;
+}
+
+int32 AppTest::ResultRows(BWindow* search)
+{
+	if (!search->Lock())
+		return -1;
+	int32 count = static_cast<BListView*>(search->FindView("results"))->CountItems();
+	search->Unlock();
+	return count;
+}
+
 int AppTest::CountRequests(const std::string& method)
 {
 	int count = 0;

@@ -22,6 +22,8 @@ namespace {
 constexpr int32 kNightOwls = 1;
 // "Été indien", then "Copper Kettle", which the service forbids skipping.
 constexpr int32 kChansons = 2;
+// Say "Hello" first, its quotes escaped on the wire.
+constexpr int32 kQuoted = 3;
 const char* const kBusPrefix = "org.mpris.MediaPlayer2.";
 
 bool StartsWith(const std::string& text, const std::string& prefix)
@@ -135,6 +137,14 @@ TEST_F(DesktopPlayerTest, TheDesktopSeesWhatPlaysAndControlsIt)
 	EXPECT_TRUE(WaitFor([&] { return NowPlayingTitle() == "Paper Lanterns"; }));
 	EXPECT_TRUE(WaitFor([&] { return Playerctl({"metadata", "title"}) == "Paper Lanterns"; }));
 	EXPECT_TRUE(WaitFor([&] { return Playerctl({"status"}) == "Playing"; }));
+}
+
+TEST_F(DesktopPlayerTest, NamesReachTheDesktopAsPeopleReadThem)
+{
+	StartPlaying(kQuoted);
+	EXPECT_TRUE(WaitFor([&] {
+		return Playerctl({"metadata", "title"}) == "Say \"Hello\"";
+	})) << Playerctl({"metadata", "title"});
 }
 
 TEST_F(DesktopPlayerTest, NextObeysTheSkipLimit)

@@ -2,12 +2,8 @@
 // the listener's back, says so in the status line, and the music goes on.
 #include "AppTestSupport.h"
 
-#include <ListView.h>
-
 #include "DevService.h"
-#include "WindowTesting.h"
-
-using namespace wf::testing;
+#include "TestDevService.h"
 
 namespace {
 
@@ -18,17 +14,6 @@ bool EndsWith(const std::string& text, const std::string& end)
 {
 	return text.size() >= end.size() &&
 	       text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-// The service's answers to `method`, in order: true for each one it accepted.
-std::vector<bool> Answers(devservice::DevService& service, const std::string& method)
-{
-	std::vector<bool> answers;
-	for (const devservice::LoggedRequest& request : service.Requests()) {
-		if (request.method == method)
-			answers.push_back(request.accepted);
-	}
-	return answers;
 }
 
 TEST_F(AppTest, AnEndedSessionIsRenewedAndTheMusicGoesOn)
@@ -45,8 +30,8 @@ TEST_F(AppTest, AnEndedSessionIsRenewedAndTheMusicGoesOn)
 	fService->ClearRequests();
 	ASSERT_TRUE(WaitFor([&] { return EndsWith(Status(), kRenewed); })) << Status();
 	EXPECT_EQ(Status(), std::string("▶  Paper Lanterns  —  The Night Owls") + kRenewed);
-	EXPECT_EQ(Answers(*fService, "auth.userLogin"), std::vector<bool>{true});
-	EXPECT_EQ(Answers(*fService, "station.getPlaylist"), (std::vector<bool>{false, true}));
+	EXPECT_EQ(wftest::Answers(*fService, "auth.userLogin"), std::vector<bool>{true});
+	EXPECT_EQ(wftest::Answers(*fService, "station.getPlaylist"), (std::vector<bool>{false, true}));
 	// The batch it brought plays after the first one.
 	ASSERT_TRUE(WaitFor([&] { return Status() == "▶  Slow Tide  —  Lowland Brass"; })) << Status();
 	ASSERT_TRUE(WaitFor([&] { return Status() == "▶  Midnight Switchback  —  The Night Owls"; }))
@@ -56,28 +41,18 @@ TEST_F(AppTest, AnEndedSessionIsRenewedAndTheMusicGoesOn)
 	fService->ExpireSessions();
 	fService->ClearRequests();
 	ClickButtonLabelled("▲  Like");
-	ASSERT_TRUE(WaitFor([&] { return Answers(*fService, "station.addFeedback").size() == 2; }));
-	EXPECT_EQ(Answers(*fService, "station.addFeedback"), (std::vector<bool>{false, true}));
-	EXPECT_EQ(Answers(*fService, "auth.userLogin"), std::vector<bool>{true});
+	ASSERT_TRUE(
+	    WaitFor([&] { return wftest::Answers(*fService, "station.addFeedback").size() == 2; }));
+	EXPECT_EQ(wftest::Answers(*fService, "station.addFeedback"), (std::vector<bool>{false, true}));
+	EXPECT_EQ(wftest::Answers(*fService, "auth.userLogin"), std::vector<bool>{true});
 
 	fService->ExpireSessions();
 	fService->ClearRequests();
-	ClickButtonLabelled("+ Add Station");
-	BWindow* search = WaitForWindow("Add Station");
+	BWindow* search = SearchStations("lowland");
 	ASSERT_NE(search, nullptr);
-	ASSERT_TRUE(WaitUntilIdle(search));
-	Type(search, "lowland");
-	KeyPress(search, B_ENTER);
-	auto rows = [&] {
-		if (!search->Lock())
-			return int32(-1);
-		int32 count = static_cast<BListView*>(search->FindView("results"))->CountItems();
-		search->Unlock();
-		return count;
-	};
-	EXPECT_TRUE(WaitFor([&] { return rows() == 1; }));
-	EXPECT_EQ(Answers(*fService, "music.search"), (std::vector<bool>{false, true}));
-	EXPECT_EQ(Answers(*fService, "auth.userLogin"), std::vector<bool>{true});
+	EXPECT_TRUE(WaitFor([&] { return ResultRows(search) == 1; }));
+	EXPECT_EQ(wftest::Answers(*fService, "music.search"), (std::vector<bool>{false, true}));
+	EXPECT_EQ(wftest::Answers(*fService, "auth.userLogin"), std::vector<bool>{true});
 }
 
 TEST_F(AppTest, WhenTheRenewalFailsTheCallsFailureShows)
@@ -89,8 +64,8 @@ TEST_F(AppTest, WhenTheRenewalFailsTheCallsFailureShows)
 	fService->InjectFault(devservice::Fault::RefuseUserLogin, "auth.userLogin");
 	ChooseStation(kNightOwls);
 	ASSERT_TRUE(WaitFor([&] { return Status() == "Playlist: Invalid auth token."; })) << Status();
-	EXPECT_EQ(Answers(*fService, "auth.userLogin"), (std::vector<bool>{true, false}));
-	EXPECT_EQ(Answers(*fService, "station.getPlaylist"), std::vector<bool>{false});
+	EXPECT_EQ(wftest::Answers(*fService, "auth.userLogin"), (std::vector<bool>{true, false}));
+	EXPECT_EQ(wftest::Answers(*fService, "station.getPlaylist"), std::vector<bool>{false});
 }
 
 } // namespace

@@ -16,7 +16,12 @@
 #include <map>
 #include <thread>
 
+#include "EqView.h"
+#include "EqWindow.h"
+#include "PlaylistView.h"
+#include "PlaylistWindow.h"
 #include "SkinFixtures.h"
+#include "SkinListView.h"
 #include "SkinMainView.h"
 #include "SkinWindow.h"
 #include "WinampSkin.h"
@@ -32,29 +37,36 @@ using skintest::Bytes;
 constexpr uint32 kBarColour = 0x224422;
 constexpr uint32 kThumbColour = 0xee2222;
 constexpr uint32 kPlayColour = 0x00ff00, kPauseColour = 0x0000ff, kStopColour = 0xff0000;
+constexpr uint32 kToggleOff = 0x444400, kToggleOn = 0xffff00;
 uint32 DigitColour(int32 glyph)
 {
 	return 0x101010 * uint32(glyph + 1);
 }
 
-// A skin of flat sheets: the background in `background`, each time glyph, the position
-// bar, its thumb and the three play-state marks in colours of their own.
+// A skin of flat sheets: the three windows' backgrounds in `background`; each time glyph,
+// the position bar, its thumb, the three play-state marks and the toggles, lit or not, in
+// colours of their own.
 Bytes TestSkin(uint32 background)
 {
-	using skintest::BuildBmp;
-	auto flat = [](int32 width, int32 height, std::function<uint32(int32)> column) {
-		return BuildBmp({width, height, 24, [column](int32 x, int32) { return column(x); }});
+	auto sheet = [](int32 width, int32 height, std::function<uint32(int32, int32)> pixel) {
+		return skintest::BuildBmp({width, height, 24, pixel});
 	};
+	auto flat = [background](int32, int32) { return background; };
 	return skintest::ZipBuilder()
-	    .Deflated("main.bmp", flat(275, 116, [background](int32) { return background; }))
-	    .Deflated("numbers.bmp", flat(99, 13, [](int32 x) { return DigitColour(x / 9); }))
-	    .Deflated("posbar.bmp",
-	              flat(278, 10, [](int32 x) { return x < 248 ? kBarColour : kThumbColour; }))
+	    .Deflated("main.bmp", sheet(275, 116, flat))
+	    .Deflated("pledit.bmp", sheet(280, 110, flat))
+	    .Deflated("eqmain.bmp", sheet(275, 315, flat))
+	    .Deflated("numbers.bmp", sheet(99, 13, [](int32 x, int32) { return DigitColour(x / 9); }))
+	    .Deflated(
+	        "posbar.bmp",
+	        sheet(278, 10, [](int32 x, int32) { return x < 248 ? kBarColour : kThumbColour; }))
 	    .Deflated("playpaus.bmp",
-	              flat(27, 9,
-	                   [](int32 x) {
-		                   return x < 9 ? kPlayColour : x < 18 ? kPauseColour : kStopColour;
-	                   }))
+	              sheet(27, 9,
+	                    [](int32 x, int32) {
+		                    return x < 9 ? kPlayColour : x < 18 ? kPauseColour : kStopColour;
+	                    }))
+	    .Deflated("shufrep.bmp",
+	              sheet(46, 85, [](int32, int32 y) { return y < 73 ? kToggleOff : kToggleOn; }))
 	    .Finish();
 }
 
@@ -125,6 +137,54 @@ protected:
 	}
 
 	SkinWindow* Player() { return dynamic_cast<SkinWindow*>(FindWindow("Wrenfold Player")); }
+	PlaylistWindow* Playlist()
+	{
+		return dynamic_cast<PlaylistWindow*>(FindWindow("Wrenfold Stations"));
+	}
+	EqWindow* Equaliser() { return dynamic_cast<EqWindow*>(FindWindow("Wrenfold EQ")); }
+
+	// The three skinned windows' frames, main player first.
+	std::vector<BRect> Frames()
+	{
+		return {Player()->Frame(), Playlist()->Frame(), Equaliser()->Frame()};
+	}
+	// The frames of the three stacked with their 2-pixel gaps under (x, y), at scale.
+	static std::vector<BRect> Stacked(float x, float y, int scale)
+	{
+		std::vector<BRect> frames;
+		for (int i = 0; i < 3; i++) {
+			float top = y + i * (116 * scale + 2);
+			frames.emplace_back(x, top, x + 275 * scale - 1, top + 116 * scale - 1);
+		}
+		return frames;
+	}
+	std::vector<bool> Hidden()
+	{
+		return {Player()->IsHidden(), Playlist()->IsHidden(), Equaliser()->IsHidden()};
+	}
+	// Whether each skinned view holds the dock.
+	std::vector<bool> Docked()
+	{
+		std::vector<bool> docked;
+		auto read = [&](BWindow* window, auto view) {
+			window->Lock();
+			docked.push_back(view->dock != nullptr);
+			window->Unlock();
+		};
+		read(Player(), Player()->view);
+		read(Playlist(), Playlist()->view);
+		read(Equaliser(), Equaliser()->view);
+		return docked;
+	}
+	std::vector<std::string> SkinnedRows()
+	{
+		PlaylistWindow* playlist = Playlist();
+		if (playlist == nullptr || !playlist->Lock())
+			return {};
+		std::vector<std::string> rows = playlist->view->list->rows;
+		playlist->Unlock();
+		return rows;
+	}
 
 	// Reads the skinned main player's view under its window's lock.
 	template <typename T> T ReadPlayer(const std::function<T(SkinMainView*)>& read)
@@ -191,17 +251,27 @@ TEST_F(SkinModeTest, TheFilePanelLoadsTheOwnSkinAndTheStandardWindowGivesWay)
 	const std::string path = CopyOwnSkin();
 	ChooseInPanel("Wrenfold.wsz");
 
-	ASSERT_TRUE(WaitFor([&] { return Player() != nullptr; }));
-	SkinWindow* player = Player();
+	ASSERT_TRUE(WaitFor([&] { return Player() && Playlist() && Equaliser(); }));
 	EXPECT_EQ(Status(), "Skin loaded: " + path);
 	EXPECT_TRUE(fWindow->IsHidden());
-	EXPECT_FALSE(player->IsHidden());
-	// Under the main screen's left-top corner, 275 x 116 at normal size.
-	EXPECT_EQ(player->Frame(), BRect(20, 60, 294, 175));
-	EXPECT_TRUE(ReadPlayer<bool>([](SkinMainView* view) { return view->dock != nullptr; }));
-	// The own skin's background, not the black of a missing one.
-	EXPECT_NE(PixelAt(player, 200, 100), 0u);
+	EXPECT_EQ(Hidden(), std::vector<bool>(3, false));
+	// Stacked under the main screen's left-top corner, 275 x 116 each at normal size.
+	EXPECT_EQ(Frames(), Stacked(20, 60, 1));
+	EXPECT_EQ(Docked(), std::vector<bool>(3, true));
+	// The playlist lists the stations as the standard list does.
+	EXPECT_EQ(SkinnedRows(), StationRows());
+	EXPECT_EQ(SkinnedRows().front(), "⚡ QuickMix");
+	// The own skin's backgrounds, not the flat colours of missing sheets.
+	EXPECT_NE(PixelAt(Player(), 200, 100), 0u);
+	EXPECT_NE(PixelAt(Equaliser(), 250, 100), 0x141428u);
+	EXPECT_NE(PixelAt(Playlist(), 100, 5), 0x1e1e3cu);
 	EXPECT_EQ(ReadPlayer<int32>([](SkinMainView* view) { return view->volume; }), 80);
+	EXPECT_TRUE(
+	    ReadPlayer<bool>([](SkinMainView* view) { return view->playlistShown && view->eqShown; }));
+
+	// The playlist's add button asks for the station search.
+	Click(Playlist(), BPoint(20, 95));
+	EXPECT_NE(WaitForWindow("Add Station"), nullptr);
 }
 
 TEST_F(SkinModeTest, ASecondSkinReplacesTheFirstAndABrokenOneLeavesThePlayerBlack)
@@ -215,23 +285,34 @@ TEST_F(SkinModeTest, ASecondSkinReplacesTheFirstAndABrokenOneLeavesThePlayerBlac
 	ASSERT_NE(Player(), nullptr);
 	SkinWindow* player = Player();
 	EXPECT_EQ(PixelAt(player, 200, 100), 0x204060u);
+	EXPECT_EQ(PixelAt(Playlist(), 100, 5), 0x204060u);
+	EXPECT_EQ(PixelAt(Equaliser(), 250, 100), 0x204060u);
 
-	// A second skin after a drag: the player stays where it was taken.
-	DragTitle(player, BPoint(200, 150));
+	// A second skin after drags: the player stays where it was taken, the others go back
+	// under the corner.
+	DragTitle(player, BPoint(400, 150));
+	DragTitle(Playlist(), BPoint(600, 300));
 	const BRect dragged = player->Frame();
-	EXPECT_EQ(dragged, BRect(220, 210, 494, 325));
+	EXPECT_EQ(dragged, BRect(420, 210, 694, 325));
 	Load(second);
 	EXPECT_EQ(Status(), "Skin loaded: " + second);
-	EXPECT_EQ(player->Frame(), dragged);
+	std::vector<BRect> expected = Stacked(20, 60, 1);
+	expected[0] = dragged;
+	EXPECT_EQ(Frames(), expected);
 	EXPECT_EQ(PixelAt(player, 200, 100), 0x603020u);
+	EXPECT_EQ(PixelAt(Playlist(), 100, 5), 0x603020u);
+	EXPECT_EQ(PixelAt(Equaliser(), 250, 100), 0x603020u);
 
-	// A broken archive: the alert, and the player drawn without sheets, black.
+	// A broken archive: the alert, and the windows drawn without sheets: the player black,
+	// the playlist and the equaliser in their flat colours.
 	Load(broken);
 	ASSERT_NE(WaitForWindow("Skin Error"), nullptr);
-	EXPECT_FALSE(player->IsHidden());
+	EXPECT_EQ(Hidden(), std::vector<bool>(3, false));
 	EXPECT_TRUE(fWindow->IsHidden());
 	EXPECT_EQ(PixelAt(player, 200, 100), 0u);
 	EXPECT_EQ(PixelAt(player, 5, 5), 0u);
+	EXPECT_EQ(PixelAt(Playlist(), 100, 5), 0x1e1e3cu);
+	EXPECT_EQ(PixelAt(Equaliser(), 250, 100), 0x141428u);
 	DismissAlert();
 	EXPECT_EQ(Status(), "Skin loaded: " + second);
 	EXPECT_EQ(PixelAt(player, 200, 100), 0u);
@@ -239,10 +320,11 @@ TEST_F(SkinModeTest, ASecondSkinReplacesTheFirstAndABrokenOneLeavesThePlayerBlac
 	Load(first);
 	EXPECT_EQ(Status(), "Skin loaded: " + first);
 	EXPECT_EQ(PixelAt(player, 200, 100), 0x204060u);
-	EXPECT_EQ(player->Frame(), dragged);
+	EXPECT_EQ(PixelAt(Playlist(), 100, 5), 0x204060u);
+	EXPECT_EQ(Frames(), expected);
 }
 
-TEST_F(SkinModeTest, SizeAndSmoothingFollowTheMenusAndSurviveLeavingSkinMode)
+TEST_F(SkinModeTest, SizeSmoothingAndTogglesFollowTheMenusAndSurviveLeavingSkinMode)
 {
 	StartService();
 	StartProgram();
@@ -254,39 +336,65 @@ TEST_F(SkinModeTest, SizeAndSmoothingFollowTheMenusAndSurviveLeavingSkinMode)
 	EXPECT_TRUE(MenuMarked('Sk2x'));
 	EXPECT_EQ(Player(), nullptr);
 	Load(skin);
+	ASSERT_NE(Player(), nullptr);
 	SkinWindow* player = Player();
-	ASSERT_NE(player, nullptr);
-	EXPECT_EQ(player->Frame(), BRect(20, 60, 569, 291));
+	EXPECT_EQ(Frames(), Stacked(20, 60, 2));
 	EXPECT_EQ(ReadPlayer<int>([](SkinMainView* view) { return view->scale; }), 2);
 
-	// In skin mode the windows change size where they stand.
+	// In skin mode all three change size, stacked again under the main player.
 	DragTitle(player, BPoint(300, 200));
 	Command('Sk2x');
 	EXPECT_FALSE(MenuMarked('Sk2x'));
-	EXPECT_EQ(player->Frame(), BRect(320, 260, 594, 375));
+	EXPECT_EQ(Frames(), Stacked(320, 260, 1));
 	EXPECT_EQ(PixelAt(player, 200, 100), 0x204060u);
+	DragTitle(player, BPoint(-100, -50));
+	Command('Sk2x');
+	EXPECT_EQ(Frames(), Stacked(220, 210, 2));
+	EXPECT_EQ(PixelAt(Playlist(), 400, 10), 0x204060u);
 
 	// Smoothing rebuilds the sheets and moves nothing.
+	DragTitle(Equaliser(), BPoint(500, 0));
+	const std::vector<BRect> before = Frames();
 	Command('SkSm');
 	EXPECT_TRUE(MenuMarked('SkSm'));
-	EXPECT_EQ(player->Frame(), BRect(320, 260, 594, 375));
+	EXPECT_EQ(Frames(), before);
 	EXPECT_TRUE(ReadPlayer<bool>([](SkinMainView* view) { return view->skin->smooth; }));
+
+	// The toggles hide and show the playlist and the equaliser and light to match.
+	auto lit = [&] {
+		return std::vector<uint32>{PixelAt(player, 2 * 247, 2 * 64),
+		                           PixelAt(player, 2 * 225, 2 * 64)};
+	};
+	EXPECT_EQ(lit(), (std::vector<uint32>{kToggleOn, kToggleOn}));
+	Command('SkTg');
+	EXPECT_EQ(Hidden(), (std::vector<bool>{false, true, false}));
+	EXPECT_EQ(lit(), (std::vector<uint32>{kToggleOff, kToggleOn}));
+	Command('EqTg');
+	EXPECT_EQ(Hidden(), (std::vector<bool>{false, true, true}));
+	EXPECT_EQ(lit(), (std::vector<uint32>{kToggleOff, kToggleOff}));
+	Command('SkTg');
+	EXPECT_EQ(Hidden(), (std::vector<bool>{false, false, true}));
+	EXPECT_EQ(lit(), (std::vector<uint32>{kToggleOn, kToggleOff}));
 
 	// Leaving skin mode keeps the choices for the next skin.
 	Command('SkCl');
-	EXPECT_TRUE(player->IsHidden());
+	EXPECT_EQ(Hidden(), std::vector<bool>(3, true));
+	EXPECT_EQ(Docked(), std::vector<bool>(3, false));
 	EXPECT_FALSE(fWindow->IsHidden());
 	EXPECT_EQ(Status(), "Skin cleared — using default UI");
 	EXPECT_TRUE(MenuMarked('SkSm'));
 	Command('Sk2x');
 	EXPECT_EQ(Player(), player);
-	EXPECT_TRUE(player->IsHidden());
 	Load(skin);
-	// The player comes back where it was, at the size chosen meanwhile.
-	EXPECT_FALSE(player->IsHidden());
-	EXPECT_EQ(player->Frame(), BRect(320, 260, 869, 491));
-	EXPECT_EQ(PixelAt(player, 400, 200), 0x204060u);
+	// The player comes back where it was, at the size chosen meanwhile; the others under
+	// the corner.
+	EXPECT_EQ(Hidden(), std::vector<bool>(3, false));
+	std::vector<BRect> expected = Stacked(20, 60, 1);
+	expected[0] = BRect(220, 210, 494, 325);
+	EXPECT_EQ(Frames(), expected);
+	EXPECT_EQ(PixelAt(player, 200, 100), 0x204060u);
 	EXPECT_TRUE(fWindow->IsHidden());
+	EXPECT_EQ(Docked(), std::vector<bool>(3, true));
 }
 
 TEST_F(SkinModeTest, HundredsOfEntriesAndBrokenArchivesLeaveNothingBehind)
@@ -417,26 +525,43 @@ TEST_F(SkinModeTest, ATrackPlaysInTheSkinnedPlayer)
 	ASSERT_TRUE(WaitFor(
 	    [&] { return !ReadPlayer<bool>([](SkinMainView* view) { return view->paused; }); }));
 
-	// The skinned volume slider sets the gain of what the driver writes.
-	Click(player, BPoint(107, 64));
+	// The skinned sliders set the gain and the balance of what the driver writes (the
+	// stereo frames written once the change has gone through the device's buffer).
+	auto clickThenWritten = [&](BPoint where) {
+		Click(player, where);
+		WaitUntilIdle(fWindow);
+		std::this_thread::sleep_for(std::chrono::milliseconds(400));
+		size_t from = AudioOutput().size() & ~size_t(1);
+		std::this_thread::sleep_for(std::chrono::milliseconds(500));
+		std::vector<int16_t> samples = AudioOutput();
+		EXPECT_GT(samples.size(), from + 4096);
+		return std::vector<int16_t>(samples.begin() + long(from), samples.end());
+	};
+	auto silent = [](const std::vector<int16_t>& samples, size_t channel) {
+		for (size_t i = channel; i < samples.size(); i += 2)
+			if (samples[i] != 0)
+				return false;
+		return true;
+	};
+	std::vector<int16_t> written = clickThenWritten(BPoint(107, 64));
 	EXPECT_EQ(ReadPlayer<int32>([](SkinMainView* view) { return view->volume; }), 0);
-	ASSERT_TRUE(WaitUntilIdle(fWindow));
-	std::this_thread::sleep_for(std::chrono::milliseconds(400));
-	size_t quietFrom = AudioOutput().size();
-	std::this_thread::sleep_for(std::chrono::milliseconds(500));
-	std::vector<int16_t> quiet = AudioOutput();
-	ASSERT_GT(quiet.size(), quietFrom + 4096);
-	EXPECT_TRUE(std::all_of(quiet.begin() + long(quietFrom), quiet.end(),
-	                        [](int16_t sample) { return sample == 0; }));
-	Click(player, BPoint(157, 64));
+	EXPECT_TRUE(silent(written, 0) && silent(written, 1));
+	// The standard slider, hidden, follows.
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_EQ(static_cast<BSlider*>(fWindow->FindView("vol"))->Value(), 0);
+	fWindow->Unlock();
+	written = clickThenWritten(BPoint(157, 64));
 	EXPECT_EQ(ReadPlayer<int32>([](SkinMainView* view) { return view->volume; }), 100);
-	ASSERT_TRUE(WaitUntilIdle(fWindow));
-	std::this_thread::sleep_for(std::chrono::milliseconds(400));
-	size_t loudFrom = AudioOutput().size();
-	std::this_thread::sleep_for(std::chrono::milliseconds(500));
-	std::vector<int16_t> loud = AudioOutput();
-	EXPECT_TRUE(std::any_of(loud.begin() + long(loudFrom), loud.end(),
-	                        [](int16_t sample) { return sample != 0; }));
+	EXPECT_FALSE(silent(written, 0) || silent(written, 1));
+	// Left only, then right only, then centred again.
+	written = clickThenWritten(BPoint(177, 64));
+	EXPECT_FALSE(silent(written, 0));
+	EXPECT_TRUE(silent(written, 1));
+	written = clickThenWritten(BPoint(202, 64));
+	EXPECT_TRUE(silent(written, 0));
+	EXPECT_FALSE(silent(written, 1));
+	written = clickThenWritten(BPoint(189, 64));
+	EXPECT_FALSE(silent(written, 0) || silent(written, 1));
 
 	// Seeking on the position bar moves the clock.
 	Click(player, BPoint(16 + 165, 78));
@@ -453,6 +578,20 @@ TEST_F(SkinModeTest, ATrackPlaysInTheSkinnedPlayer)
 	    << Status();
 	EXPECT_EQ(ReadPlayer<std::string>([](SkinMainView* view) { return view->title; }),
 	          "Paper Lanterns");
+
+	// A double click on a row of the playlist plays that station and marks it.
+	PlaylistWindow* playlist = Playlist();
+	ASSERT_TRUE(playlist->Lock());
+	const int32 rowHeight = playlist->view->list->rowHeight;
+	playlist->Unlock();
+	const BPoint chansons(60, 20 + rowHeight * 2.5f);
+	Click(playlist, chansons);
+	Click(playlist, chansons);
+	ASSERT_TRUE(WaitFor([&] { return Status().rfind("▶  \xc3\x89t\xc3\xa9 indien", 0) == 0; }))
+	    << Status();
+	ASSERT_TRUE(playlist->Lock());
+	EXPECT_EQ(playlist->view->list->current, 2);
+	playlist->Unlock();
 }
 
 } // namespace
