@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,22 +25,47 @@ namespace {
 
 constexpr bigtime_t kStartLimit = 15000000;
 
-// Starts argv[0] with stdout and stderr going nowhere; -1 when it cannot start.
+// The program's path along PATH; empty when there is none.
+std::string Find(const std::string& program)
+{
+	const char* path = getenv("PATH");
+	std::string directories = path != nullptr ? path : "/usr/bin:/bin";
+	for (size_t start = 0; start <= directories.size();) {
+		size_t end = directories.find(':', start);
+		if (end == std::string::npos)
+			end = directories.size();
+		std::string candidate = directories.substr(start, end - start) + "/" + program;
+		if (access(candidate.c_str(), X_OK) == 0)
+			return candidate;
+		start = end + 1;
+	}
+	return "";
+}
+
+// Starts args[0] with stdout and stderr going nowhere; it is ended with this process, also
+// when a test crashes. -1 when it cannot start.
 pid_t Spawn(const std::vector<std::string>& args, char** environment)
 {
+	std::string program = Find(args[0]);
+	if (program.empty())
+		return -1;
 	std::vector<char*> argv;
 	for (const std::string& arg : args)
 		argv.push_back(const_cast<char*>(arg.c_str()));
 	argv.push_back(nullptr);
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-	pid_t pid = -1;
-	if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environment) != 0)
-		pid = -1;
-	posix_spawn_file_actions_destroy(&actions);
-	return pid;
+	pid_t parent = getpid();
+	pid_t pid = fork();
+	if (pid != 0)
+		return pid;
+	// Only async-signal-safe calls until exec: the test process has threads.
+	prctl(PR_SET_PDEATHSIG, SIGTERM);
+	if (getppid() != parent)
+		_exit(1);
+	int nowhere = open("/dev/null", O_WRONLY);
+	dup2(nowhere, 1);
+	dup2(nowhere, 2);
+	execve(program.c_str(), argv.data(), environment);
+	_exit(127);
 }
 
 void End(pid_t& pid)
