@@ -7,6 +7,7 @@
 #include <Message.h>
 #include <Window.h>
 
+#include "SkinPointer.h"
 #include "WinampSkin.h"
 
 namespace {
@@ -111,11 +112,10 @@ void SkinListView::DrawRow(int32 slot, int32 index, float width, const PlEditCol
 	DrawString(shown, BPoint(numberWidth + textGap, baseline));
 }
 
-void SkinListView::MouseDown(BPoint)
+void SkinListView::MouseDown(BPoint where)
 {
-	BPoint where;
 	uint32 buttons = 0;
-	GetMouse(&where, &buttons, false);
+	PressOf(this, &where, &buttons);
 	if (rowHeight < 1)
 		return;
 	const int32 row = static_cast<int32>(where.y / rowHeight) + top;

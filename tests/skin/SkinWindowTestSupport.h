@@ -9,6 +9,7 @@
 #include <Window.h>
 
 #include <map>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,12 @@
 #include "SkinWindowFixture.h"
 #include "WinampSkin.h"
 #include "WindowTesting.h"
+
+// Readable points in failures.
+inline void PrintTo(const BPoint& point, std::ostream* out)
+{
+	*out << "BPoint(" << point.x << ", " << point.y << ")";
+}
 
 namespace skintest {
 
