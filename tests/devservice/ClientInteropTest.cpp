@@ -117,7 +117,7 @@ TEST_F(ClientInteropTest, RefusalsReachTheCaller)
 
 	fService->InjectFault(Fault::RefusePartnerLogin);
 	EXPECT_FALSE(Login("demo", &error));
-	EXPECT_EQ(error, "Partner login failed");
+	EXPECT_EQ(error, "Partner login failed (Invalid partner login.)");
 
 	fService->InjectFault(Fault::RefuseUserLogin, "", 1, "Account suspended.");
 	EXPECT_FALSE(Login("demo", &error));
