@@ -105,6 +105,7 @@ struct ServiceApi::Call
 	Json body;
 	int failCode = 0;
 	std::string failMessage;
+	Fault fault = Fault::None;
 
 	std::string Parameter(const char* name) const
 	{
@@ -258,7 +259,7 @@ std::string ServiceApi::_NewToken()
 std::string ServiceApi::Handle(const HttpRequest& request, Fault fault,
                                const std::string& faultMessage, LoggedRequest& log)
 {
-	Call call{request, log, request.Query(), Json(), 0, std::string()};
+	Call call{request, log, request.Query(), Json(), 0, std::string(), fault};
 	log.path = request.Target();
 	log.method = MethodOf(request);
 	log.partnerId = call.Parameter("partner_id");
@@ -493,6 +494,15 @@ std::string ServiceApi::_Playlist(Call& call, size_t account)
 		item["audioUrl"] = _Url(false, TrackPath(song.track, true));
 		if (extraUrl)
 			item["additionalAudioUrl"] = _Url(true, TrackPath(song.track, false));
+		if (call.fault == Fault::BrokenTracks) {
+			// Each way a download can fail, in turn over the playlist.
+			const std::string path = i == 0   ? "/fault/cut-off" + TrackPath(song.track, false)
+			                         : i == 1 ? "/fault/no-blank-line"
+			                                  : "/fault/not-found";
+			item["audioUrl"] = _Url(false, path);
+			if (extraUrl)
+				item["additionalAudioUrl"] = _Url(true, path);
+		}
 		item["trackToken"] = token;
 		item["songRating"] = rating == fAccounts[account].ratings.end() ? 0 : rating->second;
 		item["trackLength"] = song.lengthUnknown ? 0 : length;
