@@ -45,14 +45,16 @@ void BackgroundCalls::AsyncLogin(const std::string& email, const std::string& pa
 			link->api.Login(email, password, [&](bool success, const std::string& text) {
 				ok = success;
 				error = text;
-				if (success && remember)
-					link->api.SaveCredentials(email, password);
 			});
 		});
 		BMessage reply(kMsgAuth);
 		reply.AddBool("ok", ok);
 		reply.AddString("err", ok ? "" : error.c_str());
 		target.SendMessage(&reply);
+		// The player comes first: a key store that does not answer holds only this save,
+		// which needs nothing of the session.
+		if (ok && remember && !link->api.SaveCredentials(email, password))
+			target.SendMessage(kMsgNotRemembered);
 	}).detach();
 }
 
@@ -108,14 +110,17 @@ void BackgroundCalls::AsyncGetPlaylist(const std::string& stationToken)
 			link->api.GetPlaylist(
 			    stationToken,
 			    [&](bool ok, const std::vector<PandoraTrack>& tracks, const std::string& error) {
+				    std::lock_guard<std::mutex> alive(link->aliveLock);
+				    if (!link->alive)
+					    return;
+				    // A reply for a station left since is dropped, a failure as well.
 				    if (!ok) {
 					    reply.what = kMsgError;
 					    reply.AddString("e", ("Playlist: " + error).c_str());
+					    post = playback->PlaylistFailed(session);
 					    return;
 				    }
-				    std::lock_guard<std::mutex> alive(link->aliveLock);
-				    if (link->alive)
-					    post = playback->Enqueue(session, tracks);
+				    post = playback->Enqueue(session, tracks);
 			    });
 		});
 		if (post)

@@ -8,6 +8,8 @@
 #include <Path.h>
 #include <TextControl.h>
 
+#include "DecodeWorker.h"
+#include "JsonEscapes.h"
 #include "LoginView.h"
 #include "MessageCodes.h"
 #include "PlayerView.h"
@@ -17,8 +19,8 @@
 MainWindow::MainWindow()
     : BWindow(BRect(200, 200, 960, 440), "Wrenfold", B_TITLED_WINDOW, B_QUIT_ON_WINDOW_CLOSE,
               B_CURRENT_WORKSPACE),
-      fLoginView(nullptr), fPanel(nullptr), fTrackCut(false), fSkinMode(this), fPlayback(this),
-      fCalls(this, fPlayback)
+      fLoginView(nullptr), fPanel(nullptr), fTrackCut(false), fAwaitingStations(false),
+      fSkinMode(this), fPlayback(this), fCalls(this, fPlayback)
 {
 	BuildUI();
 
@@ -112,14 +114,15 @@ void MainWindow::MessageReceived(BMessage* message)
 		if (ok) {
 			ShowPlayer();
 			SetStatus("Loading stations…");
+			fAwaitingStations = true;
 			fCalls.AsyncGetStations();
 		} else {
-			fLoginView->ShowFailure(message->GetString("err", ""));
+			fLoginView->ShowFailure(DecodeJsonEscapes(message->GetString("err", "")).c_str());
 		}
 		break;
 	}
 	case kMsgError:
-		SetStatus(message->GetString("e", ""));
+		SetStatus(DecodeJsonEscapes(message->GetString("e", "")).c_str());
 		break;
 	case kMsgLogin:
 		_HandleLogin();
@@ -127,17 +130,35 @@ void MainWindow::MessageReceived(BMessage* message)
 	case kMsgLogout:
 		_HandleLogout();
 		break;
-	case kMsgNext:
+	case kMsgNotRemembered: {
+		const char* notice = "Password not remembered (no key store).";
+		if (fAwaitingStations)
+			fHeldNotice = notice;
+		else
+			SetStatus(notice);
+		break;
+	}
+	case kMsgNext: {
+		// From the decode worker when its track cannot play, else from the user.
+		int32 worker = 0;
+		const bool failed = message->FindInt32(kDecodeWorkerField, &worker) == B_OK;
+		if (failed && !fPlayback.TakeWorkerReport(worker))
+			break;
 		if (!fPlayback.Current().allowSkip) {
 			SetStatus("Skip limit reached.");
 			break;
 		}
-		fPlayback.StopPlayback();
-		fPlayback.StartNextTrack();
+		if (failed)
+			fPlayback.SkipFailedTrack();
+		else
+			fPlayback.Skip();
 		break;
+	}
 	case kMsgPlaylistLoaded:
-		if (!fPlayback.IsPlaying())
-			fPlayback.StartNextTrack();
+		fPlayback.TracksArrived();
+		break;
+	case kMsgRefillDue:
+		fPlayback.RefillDue();
 		break;
 	case kMsgPlayPause:
 		if (!fPlayback.IsPlaying())
@@ -182,7 +203,7 @@ void MainWindow::MessageReceived(BMessage* message)
 		if (message->FindString("name", &name) == B_OK &&
 		    message->FindString("token", &token) == B_OK) {
 			std::string text = std::string("Station \"") + name + "\" added! Refreshing…";
-			SetStatus(text.c_str());
+			SetStatus(DecodeJsonEscapes(text).c_str());
 		}
 		fCalls.AsyncGetStations();
 		break;
@@ -208,8 +229,7 @@ void MainWindow::MessageReceived(BMessage* message)
 		if (token.empty())
 			break;
 		fCalls.AsyncFeedback(token, false, message->what == kMsgTired);
-		fPlayback.StopPlayback();
-		fPlayback.StartNextTrack();
+		fPlayback.Skip();
 		break;
 	}
 	case kMsgTick:
@@ -225,6 +245,9 @@ void MainWindow::MessageReceived(BMessage* message)
 		break;
 	}
 	case kMsgDecoded:
+		// A worker stopped since (station change, sign-out) has nothing to play.
+		if (!fPlayback.TakeWorkerReport(message->GetInt32(kDecodeWorkerField, 0)))
+			break;
 		fTrackCut = message->GetBool("cut", false);
 		fPlayback.BeginPlayback(fPanel->Volume());
 		break;
@@ -235,6 +258,7 @@ void MainWindow::MessageReceived(BMessage* message)
 	case kMsgPlaybackPaused:
 	case kMsgPlaybackStopped:
 	case kMsgClockTicked:
+	case kMsgNoPlayableTracks:
 		_HandlePlaybackReport(message);
 		break;
 	default:
@@ -251,7 +275,7 @@ void MainWindow::_HandlePlaybackReport(BMessage* message)
 		fPanel->ShowTrack(current);
 		fCalls.AsyncLoadArt(current.albumArtUrl);
 		std::string status = "Loading: " + current.songName + " — " + current.artistName;
-		SetStatus(status.c_str());
+		SetStatus(DecodeJsonEscapes(status).c_str());
 		break;
 	}
 	case kMsgBuffering:
@@ -265,8 +289,10 @@ void MainWindow::_HandlePlaybackReport(BMessage* message)
 		std::string status = "▶  " + current.songName + "  —  " + current.artistName;
 		if (fTrackCut)
 			status += "  (first " + std::to_string(int(kMaxTrackSeconds / 60)) + " minutes)";
-		SetStatus(status.c_str());
-		SetTitle(("Wrenfold — " + current.songName).c_str());
+		if (fPlayback.HasNoOutput())
+			status += "  (no sound output)";
+		SetStatus(DecodeJsonEscapes(status).c_str());
+		SetTitle(DecodeJsonEscapes("Wrenfold — " + current.songName).c_str());
 		SyncSkinState();
 		break;
 	}
@@ -281,6 +307,9 @@ void MainWindow::_HandlePlaybackReport(BMessage* message)
 		if (current.trackLength > 0)
 			fPanel->ShowClock(fPlayback.Elapsed(), current.trackLength);
 		SyncSkinState();
+		break;
+	case kMsgNoPlayableTracks:
+		SetStatus("No playable tracks on this station.");
 		break;
 	}
 }
@@ -301,6 +330,8 @@ void MainWindow::_HandleLogout()
 	fPanel->ClearStations();
 	fPanel->ClearTrack();
 	fPlayback.ForgetStation();
+	fAwaitingStations = false;
+	fHeldNotice.clear();
 	// The button was disabled by the sign-in that succeeded; the form must take another.
 	fLoginView->SignInButton()->SetEnabled(true);
 	ShowLogin();
@@ -310,7 +341,12 @@ void MainWindow::_HandleLogout()
 void MainWindow::_HandleStationsLoaded()
 {
 	fPanel->SetStations(fCalls.Stations());
-	SetStatus("Select a station.");
+	std::string status = "Select a station.";
+	if (!fHeldNotice.empty())
+		status += " " + fHeldNotice;
+	SetStatus(status.c_str());
+	fAwaitingStations = false;
+	fHeldNotice.clear();
 }
 
 void MainWindow::_HandleStationChosen(BMessage* message)
@@ -322,10 +358,10 @@ void MainWindow::_HandleStationChosen(BMessage* message)
 	if (!fCalls.StationToken(row, &token))
 		return;
 	fPlayback.StopPlayback();
-	fPlayback.SetStation(token);
 	fPanel->ClearTrack();
 	SetStatus("Fetching playlist…");
-	fCalls.AsyncGetPlaylist(token);
+	// It asks for the station's first playlist.
+	fPlayback.SetStation(token);
 }
 
 void MainWindow::_HandleVolume(BMessage* message)

@@ -17,11 +17,13 @@ enum : uint32
 	kMsgError = 'Err_', // "e": string
 	kMsgLogin = 'Lgin',
 	kMsgLogout = 'Lgot',
+	kMsgNotRemembered = 'NoRm', // the sign-in succeeded but its password could not be saved
 	kMsgNext = 'Next',
 	kMsgPlaylistLoaded = 'PlLd',
 	kMsgPlayPause = 'PlPs',
 	kMsgPrevious = 'Prev',
-	kMsgSeek = 'Seek', // "sec": int32
+	kMsgRefillDue = 'Rfil', // the playback controller's delayed request for tracks
+	kMsgSeek = 'Seek',      // "sec": int32
 	kMsgSkinDouble = 'Sk2x',
 	kMsgSkinClear = 'SkCl',
 	kMsgSkinSmooth = 'SkSm',
@@ -48,5 +50,6 @@ enum : uint32
 	kMsgPlaybackStarted = 'PcGo',
 	kMsgPlaybackPaused = 'PcPa', // paused or resumed
 	kMsgPlaybackStopped = 'PcSp',
-	kMsgClockTicked = 'PcTk', // the current track's elapsed seconds moved on
+	kMsgClockTicked = 'PcTk',      // the current track's elapsed seconds moved on
+	kMsgNoPlayableTracks = 'PcNo', // the station's tracks kept failing; playback stopped
 };

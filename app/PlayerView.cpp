@@ -11,6 +11,7 @@
 #include <StringItem.h>
 #include <StringView.h>
 
+#include "JsonEscapes.h"
 #include "MessageCodes.h"
 #include "NowPlayingView.h"
 
@@ -90,7 +91,7 @@ void PlayerView::SetStations(const std::vector<PandoraStation>& stations)
 	ClearStations();
 	for (const PandoraStation& station : stations) {
 		std::string text = station.isQuickMix ? "⚡ " + station.stationName : station.stationName;
-		fStationList->AddItem(new BStringItem(text.c_str()));
+		fStationList->AddItem(new BStringItem(DecodeJsonEscapes(text).c_str()));
 	}
 }
 
@@ -109,9 +110,9 @@ void PlayerView::ShowTrack(const TrackInfo& track)
 {
 	fProgress->SetValue(0);
 	fTimeLabel->SetText("0:00 / …");
-	fNowPlaying->title = track.songName;
-	fNowPlaying->artist = track.artistName;
-	fNowPlaying->album = track.albumName;
+	fNowPlaying->title = DecodeJsonEscapes(track.songName);
+	fNowPlaying->artist = DecodeJsonEscapes(track.artistName);
+	fNowPlaying->album = DecodeJsonEscapes(track.albumName);
 	fNowPlaying->rating = track.songRating;
 	fNowPlaying->Invalidate();
 }

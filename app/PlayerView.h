@@ -28,7 +28,8 @@ public:
 	PlayerView(BRect frame);
 	~PlayerView() override;
 
-	// The list's rows, "⚡ " before a shuffle station's name.
+	// The list's rows, "⚡ " before a shuffle station's name. Names and track texts are shown
+	// with their JSON escapes decoded.
 	void SetStations(const std::vector<PandoraStation>& stations);
 	void ClearStations();
 	// The selected row, -1 when none.

@@ -480,15 +480,15 @@ void MakeDirectories(const std::string& path)
 
 } // namespace
 
-void PandoraAPI::SaveCredentials(const std::string& email, const std::string& password)
+bool PandoraAPI::SaveCredentials(const std::string& email, const std::string& password)
 {
 	size_t slash = credentialsPath.rfind('/');
 	if (slash != std::string::npos && slash > 0)
 		MakeDirectories(credentialsPath.substr(0, slash));
 
 	// A key store that refuses leaves the password nowhere rather than in the file.
-	StorePassword(email, password);
-	SaveCredentialsFile(credentialsPath, email);
+	const bool stored = StorePassword(email, password);
+	return SaveCredentialsFile(credentialsPath, email) && stored;
 }
 
 bool PandoraAPI::LoadCredentials(std::string& email, std::string& password)

@@ -74,11 +74,11 @@ public:
 	// The remembered sign-in: the address in the file at credentialsPath (created private
 	// to the user, and used only when it is a regular file of the user's own: see
 	// CredentialsFile.h), the password in the key store under the application signature
-	// and the address. Saving fails silently; when the key store cannot take the password it is
-	// stored nowhere. Loading is true when both an address and a password were found; a
-	// file in the earlier two-line form (address, password) is still read, and the next
-	// save rewrites it without the password.
-	void SaveCredentials(const std::string& email, const std::string& password);
+	// and the address. Saving is false when the password or the address could not be kept;
+	// when the key store cannot take the password it is stored nowhere. Loading is true when both
+	// an address and a password were found; a file in the earlier two-line form (address, password)
+	// is still read, and the next save rewrites it without the password.
+	bool SaveCredentials(const std::string& email, const std::string& password);
 	bool LoadCredentials(std::string& email, std::string& password);
 
 	// Uses `profile` from now on instead of the settings file.
