@@ -139,19 +139,19 @@ void MainWindow::MessageReceived(BMessage* message)
 		break;
 	}
 	case kMsgNext: {
-		// From the decode worker when its track cannot play, else from the user.
+		// From the decode worker when its track cannot play: that is no skip of the user's,
+		// and a track that cannot play must not stop the station.
 		int32 worker = 0;
-		const bool failed = message->FindInt32(kDecodeWorkerField, &worker) == B_OK;
-		if (failed && !fPlayback.TakeWorkerReport(worker))
+		if (message->FindInt32(kDecodeWorkerField, &worker) == B_OK) {
+			if (fPlayback.TakeWorkerReport(worker))
+				fPlayback.SkipFailedTrack();
 			break;
+		}
 		if (!fPlayback.Current().allowSkip) {
 			SetStatus("Skip limit reached.");
 			break;
 		}
-		if (failed)
-			fPlayback.SkipFailedTrack();
-		else
-			fPlayback.Skip();
+		fPlayback.Skip();
 		break;
 	}
 	case kMsgPlaylistLoaded:

@@ -319,7 +319,8 @@ void DevService::Impl::Serve(int fd, bool tls)
 			return IsReplyFault(kind) ||
 			       (kind == Fault::RefusePartnerLogin && name == "auth.partnerLogin") ||
 			       (kind == Fault::RefuseUserLogin && name == "auth.userLogin") ||
-			       (kind == Fault::BrokenTracks && name == "station.getPlaylist");
+			       ((kind == Fault::BrokenTracks || kind == Fault::EmptyPlaylist) &&
+			        name == "station.getPlaylist");
 		});
 		reply.contentType = "application/json";
 		if (!tls) {

@@ -35,7 +35,9 @@ enum class Fault
 	Slow,               // the reply goes out whole after FaultRule::delayMs
 	NoCertificate,      // (TLS) the handshake offers an anonymous suite only
 	BrokenTracks,       // station.getPlaylist: every song's audio URLs lead to a failure,
-	                    // in turn a cut-off download, a reply without a blank line, a 404
+	                    // in turn a download cut off (of a cover, so no music arrives), a
+	                    // reply without a blank line, a 404
+	EmptyPlaylist,      // station.getPlaylist: a success without items
 };
 
 // What the media listeners serve. Every path works over HTTP (HttpPort(), host

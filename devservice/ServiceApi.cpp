@@ -479,7 +479,8 @@ std::string ServiceApi::_Playlist(Call& call, size_t account)
 	const long length = std::max(1L, std::lround(fProfile.trackSeconds));
 
 	Json items = Json::array();
-	for (size_t i = 0; i < 3 && !station->songs.empty(); i++) {
+	const size_t songs = call.fault == Fault::EmptyPlaylist ? 0 : 3;
+	for (size_t i = 0; i < songs && !station->songs.empty(); i++) {
 		const size_t index = station->songs[station->cursor % station->songs.size()];
 		station->cursor++;
 		const CatalogueSong& song = kCatalogueSongs[index];
@@ -495,8 +496,9 @@ std::string ServiceApi::_Playlist(Call& call, size_t account)
 		if (extraUrl)
 			item["additionalAudioUrl"] = _Url(true, TrackPath(song.track, false));
 		if (call.fault == Fault::BrokenTracks) {
-			// Each way a download can fail, in turn over the playlist.
-			const std::string path = i == 0   ? "/fault/cut-off" + TrackPath(song.track, false)
+			// Each way a download can fail, in turn over the playlist. Half a track would
+			// still play its first half: the connection that closes early sends no music.
+			const std::string path = i == 0   ? "/fault/cut-off" + ArtPath(song.albumIndex)
 			                         : i == 1 ? "/fault/no-blank-line"
 			                                  : "/fault/not-found";
 			item["audioUrl"] = _Url(false, path);

@@ -517,7 +517,7 @@ TEST_F(CatalogueTest, PlaylistItemsPointAtTheService)
 		EXPECT_FALSE(item.contains("additionalAudioUrl"));
 }
 
-TEST_F(CatalogueTest, PlaylistFaultsBreakTheTracksOrHoldTheReply)
+TEST_F(CatalogueTest, PlaylistFaultsBreakTheTracksEmptyOrHoldTheReply)
 {
 	const std::string token = Stations()[1]["stationToken"];
 	fService->InjectFault(devservice::Fault::BrokenTracks, "station.getPlaylist");
@@ -553,6 +553,12 @@ TEST_F(CatalogueTest, PlaylistFaultsBreakTheTracksOrHoldTheReply)
 	const Json fine = Call("station.getPlaylist", PlaylistBody(token));
 	EXPECT_EQ(fine["result"]["items"][0]["audioUrl"].get<std::string>().find("/fault/"),
 	          std::string::npos);
+
+	// An empty playlist is a success without a song.
+	fService->InjectFault(devservice::Fault::EmptyPlaylist, "station.getPlaylist");
+	const Json empty = Call("station.getPlaylist", PlaylistBody(token));
+	EXPECT_EQ(empty["stat"], "ok");
+	EXPECT_TRUE(empty["result"]["items"].empty());
 
 	// A slow playlist comes whole, after its delay.
 	devservice::FaultRule slow;
