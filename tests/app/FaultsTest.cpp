@@ -110,7 +110,10 @@ TEST_F(FaultsTest, EmptyPlaylistsAreAskedForAgainAfterGrowingPauses)
 // queued behind the second station's tracks.
 TEST_F(FaultsTest, APlaylistForTheStationLeftIsDropped)
 {
-	StartService();
+	// Tracks long enough that only Next moves on.
+	devservice::Options options;
+	options.trackSeconds = 20;
+	StartService(options);
 	fService->InjectFault(SlowPlaylists(1500, 1));
 	StartProgram();
 	SignInAndLoadStations();
