@@ -25,11 +25,24 @@ BackgroundCalls::~BackgroundCalls()
 	fLink->alive = false;
 }
 
+namespace {
+
+// Runs one service call through the session keeper; a renewal of the session on the way is
+// told to the window, whose status line says so.
+void CallRenewing(BackgroundLink& link, const BMessenger& window, const std::function<void()>& call)
+{
+	if (link.session.Call(call))
+		window.SendMessage(kMsgSessionRenewed);
+}
+
+} // namespace
+
 StationSearchWindow::CallRunner BackgroundCalls::SearchCallRunner() const
 {
 	// The window's calls hold the client alive and stay clear of sign-in and sign-out.
 	std::shared_ptr<BackgroundLink> link = fLink;
-	return [link](const std::function<void()>& call) { link->gate.Read(call); };
+	const BMessenger target(fWindow);
+	return [link, target](const std::function<void()>& call) { CallRenewing(*link, target, call); };
 }
 
 void BackgroundCalls::AsyncLogin(const std::string& email, const std::string& password,
@@ -37,15 +50,13 @@ void BackgroundCalls::AsyncLogin(const std::string& email, const std::string& pa
 {
 	std::shared_ptr<BackgroundLink> link = fLink;
 	const BMessenger target(fWindow);
-	const uint64_t ticket = link->gate.TakeTicket();
+	const uint64_t ticket = link->session.TakeTicket();
 	std::thread([link, target, email, password, remember, ticket] {
 		bool ok = false;
 		std::string error;
-		link->gate.Write(ticket, [&] {
-			link->api.Login(email, password, [&](bool success, const std::string& text) {
-				ok = success;
-				error = text;
-			});
+		link->session.SignIn(ticket, email, password, [&](bool success, const std::string& text) {
+			ok = success;
+			error = text;
 		});
 		BMessage reply(kMsgAuth);
 		reply.AddBool("ok", ok);
@@ -65,8 +76,8 @@ void BackgroundCalls::AsyncLogout()
 		fSession++;
 	}
 	std::shared_ptr<BackgroundLink> link = fLink;
-	const uint64_t ticket = link->gate.TakeTicket();
-	std::thread([link, ticket] { link->gate.Write(ticket, [&] { link->api.Logout(); }); }).detach();
+	const uint64_t ticket = link->session.TakeTicket();
+	std::thread([link, ticket] { link->session.SignOut(ticket); }).detach();
 }
 
 void BackgroundCalls::AsyncGetStations()
@@ -76,23 +87,29 @@ void BackgroundCalls::AsyncGetStations()
 	BackgroundCalls* calls = this;
 	const uint64_t session = fSession;
 	std::thread([link, target, calls, session] {
-		BMessage reply(kMsgStationsLoaded);
-		link->gate.Read([&] {
-			link->api.GetStations([&](bool ok, const std::vector<PandoraStation>& stations,
-			                          const std::string& error) {
-				if (!ok) {
-					reply.what = kMsgError;
-					reply.AddString("e", ("Stations: " + error).c_str());
-					return;
-				}
-				std::lock_guard<std::mutex> alive(link->aliveLock);
-				if (!link->alive)
-					return;
-				std::lock_guard<std::mutex> hold(calls->fLock);
-				if (calls->fSession == session)
-					calls->fStations = stations;
+		bool ok = false;
+		std::vector<PandoraStation> stations;
+		std::string error;
+		CallRenewing(*link, target, [&] {
+			link->api.GetStations([&](bool success, const std::vector<PandoraStation>& list,
+			                          const std::string& text) {
+				ok = success;
+				stations = list;
+				error = text;
 			});
 		});
+		BMessage reply(kMsgStationsLoaded);
+		if (!ok) {
+			reply.what = kMsgError;
+			reply.AddString("e", ("Stations: " + error).c_str());
+		} else {
+			std::lock_guard<std::mutex> alive(link->aliveLock);
+			if (!link->alive)
+				return;
+			std::lock_guard<std::mutex> hold(calls->fLock);
+			if (calls->fSession == session)
+				calls->fStations = stations;
+		}
 		target.SendMessage(&reply);
 	}).detach();
 }
@@ -104,35 +121,43 @@ void BackgroundCalls::AsyncGetPlaylist(const std::string& stationToken)
 	PlaybackController* playback = &fPlayback;
 	const uint64_t session = fPlayback.Session();
 	std::thread([link, target, playback, session, stationToken] {
-		BMessage reply(kMsgPlaylistLoaded);
-		bool post = true;
-		link->gate.Read([&] {
+		bool ok = false;
+		std::vector<PandoraTrack> tracks;
+		std::string error;
+		CallRenewing(*link, target, [&] {
 			link->api.GetPlaylist(
 			    stationToken,
-			    [&](bool ok, const std::vector<PandoraTrack>& tracks, const std::string& error) {
-				    std::lock_guard<std::mutex> alive(link->aliveLock);
-				    if (!link->alive)
-					    return;
-				    // A reply for a station left since is dropped, a failure as well.
-				    if (!ok) {
-					    reply.what = kMsgError;
-					    reply.AddString("e", ("Playlist: " + error).c_str());
-					    post = playback->PlaylistFailed(session);
-					    return;
-				    }
-				    post = playback->Enqueue(session, tracks);
+			    [&](bool success, const std::vector<PandoraTrack>& list, const std::string& text) {
+				    ok = success;
+				    tracks = list;
+				    error = text;
 			    });
 		});
-		if (post)
-			target.SendMessage(&reply);
+		BMessage reply(kMsgPlaylistLoaded);
+		{
+			// A reply for a station left since is dropped, a failure as well.
+			std::lock_guard<std::mutex> alive(link->aliveLock);
+			if (!link->alive)
+				return;
+			if (!ok) {
+				if (!playback->PlaylistFailed(session))
+					return;
+				reply.what = kMsgError;
+				reply.AddString("e", ("Playlist: " + error).c_str());
+			} else if (!playback->Enqueue(session, tracks)) {
+				return;
+			}
+		}
+		target.SendMessage(&reply);
 	}).detach();
 }
 
 void BackgroundCalls::AsyncFeedback(const std::string& trackToken, bool positive, bool tired)
 {
 	std::shared_ptr<BackgroundLink> link = fLink;
-	std::thread([link, trackToken, positive, tired] {
-		link->gate.Read([&] {
+	const BMessenger target(fWindow);
+	std::thread([link, target, trackToken, positive, tired] {
+		CallRenewing(*link, target, [&] {
 			auto ignore = [](bool, const std::string&) {};
 			if (tired)
 				link->api.TiredOfSong(trackToken, ignore);
@@ -160,14 +185,16 @@ void BackgroundCalls::AsyncLoadArt(const std::string& url)
 		if (*stop)
 			return;
 		BBitmap* bitmap = nullptr;
+		bool written = false;
 		// Each load decodes its own download: loads running at once share the file. The
 		// cover shows even when the file cannot be written (something else stands there).
 		if (!bytes.empty()) {
-			WriteArtFile(bytes);
+			written = WriteArtFile(bytes);
 			bitmap = BTranslationUtils::GetBitmap(bytes.data(), bytes.size());
 		}
 		BMessage reply(kMsgArtLoaded);
 		reply.AddPointer("bm", bitmap);
+		reply.AddBool("file", written && bitmap != nullptr);
 		if (target.SendMessage(&reply) != B_OK)
 			delete bitmap;
 	}).detach();

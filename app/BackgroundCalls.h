@@ -4,13 +4,14 @@
 // call is made on the window thread; it starts one detached thread that makes one blocking
 // call (to the service through the shared PandoraAPI, or Fetch for cover art) and posts
 // one message back to the window: 'Auth', 'StLd' or 'Err_', 'PlLd' or 'Err_', 'ArtL';
-// feedback posts nothing.
+// feedback posts nothing. A service call that finds its session ended by the service
+// signs in again once and is repeated (SessionKeeper); it then also posts 'SsRn'.
 //
 // Threads: the station list is guarded by fLock, held only for copies. The station and
 // playlist completions touch this object (the list) and the playback controller (its
 // queue) only under the link's liveness check, so after the destructor they touch
-// nothing; the others only post. Sign-in and sign-out run alone on the client, every
-// other call alongside the others (ServiceGate).
+// nothing; the others only post. Sign-in, sign-out and renewals run alone on the client,
+// every other call alongside the others (SessionKeeper).
 
 #include <atomic>
 #include <memory>

@@ -1,9 +1,9 @@
 #pragma once
 
 // What the main window shares with its detached background threads: the service client
-// with the gate that keeps sign-in and sign-out apart from the other calls, and the
-// window's liveness. Held by shared_ptr, so a thread that outlives the window still has a
-// client to finish its call on.
+// with the keeper of its session (which keeps sign-in and sign-out apart from the other
+// calls and renews a session the service has ended), and the window's liveness. Held by shared_ptr,
+// so a thread that outlives the window still has a client to finish its call on.
 //
 // A completion that is to touch the window's data takes `aliveLock`, checks `alive` and
 // only then touches the window (under the window's fLock) and posts to it; the window's
@@ -14,12 +14,12 @@
 #include <mutex>
 
 #include "PandoraAPI.h"
-#include "ServiceGate.h"
+#include "SessionKeeper.h"
 
 struct BackgroundLink
 {
 	PandoraAPI api;
-	ServiceGate gate;
+	SessionKeeper session{api};
 	std::mutex aliveLock;
 	bool alive = true;
 };

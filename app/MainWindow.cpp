@@ -20,7 +20,7 @@ MainWindow::MainWindow()
     : BWindow(BRect(200, 200, 960, 440), "Wrenfold", B_TITLED_WINDOW, B_QUIT_ON_WINDOW_CLOSE,
               B_CURRENT_WORKSPACE),
       fLoginView(nullptr), fPanel(nullptr), fTrackCut(false), fAwaitingStations(false),
-      fSkinMode(this), fPlayback(this), fCalls(this, fPlayback)
+      fSkinMode(this), fPlayback(this), fCalls(this, fPlayback), fDesktop(this)
 {
 	BuildUI();
 
@@ -106,6 +106,7 @@ void MainWindow::MessageReceived(BMessage* message)
 		if (message->FindPointer("bm", &pointer) != B_OK)
 			pointer = nullptr;
 		fPanel->SetArt(static_cast<BBitmap*>(pointer));
+		fDesktop.ArtLoaded(message->GetBool("file", false));
 		break;
 	}
 	case kMsgAuth: {
@@ -123,6 +124,9 @@ void MainWindow::MessageReceived(BMessage* message)
 	}
 	case kMsgError:
 		SetStatus(DecodeJsonEscapes(message->GetString("e", "")).c_str());
+		break;
+	case kMsgSessionRenewed:
+		_NoteSessionRenewed();
 		break;
 	case kMsgLogin:
 		_HandleLogin();
@@ -170,10 +174,12 @@ void MainWindow::MessageReceived(BMessage* message)
 		break;
 	case kMsgPrevious:
 		fPlayback.Restart();
+		fDesktop.Seeked(0);
 		SyncSkinState();
 		break;
 	case kMsgSeek:
 		fPlayback.Seek(message->GetInt32("sec", 0));
+		fDesktop.Seeked(fPlayback.Elapsed());
 		SyncSkinState();
 		break;
 	case kMsgSkinDouble:
@@ -188,8 +194,10 @@ void MainWindow::MessageReceived(BMessage* message)
 		ClearSkin();
 		break;
 	case kMsgPlaylistToggle:
+		fSkinMode.TogglePlaylist();
+		break;
 	case kMsgEqToggle:
-		// The skinned playlist and equaliser do not exist yet.
+		fSkinMode.ToggleEqualiser();
 		break;
 	case kMsgSkin:
 		_HandleSkin(message);
@@ -261,10 +269,22 @@ void MainWindow::MessageReceived(BMessage* message)
 	case kMsgNoPlayableTracks:
 		_HandlePlaybackReport(message);
 		break;
-	default:
-		BWindow::MessageReceived(message);
+	case MediaSession::kRequest: {
+		BMessage action;
+		if (fDesktop.Translate(*message, fPlayback, &action))
+			MessageReceived(&action);
 		break;
 	}
+	default:
+		BWindow::MessageReceived(message);
+		return;
+	}
+	_PublishToDesktop();
+}
+
+void MainWindow::_PublishToDesktop()
+{
+	fDesktop.Publish(fPlayback, !fPanel->IsHidden(), fPanel->Volume());
 }
 
 void MainWindow::_HandlePlaybackReport(BMessage* message)
@@ -273,6 +293,7 @@ void MainWindow::_HandlePlaybackReport(BMessage* message)
 	switch (message->what) {
 	case kMsgTrackLoading: {
 		fPanel->ShowTrack(current);
+		fDesktop.TrackChanged();
 		fCalls.AsyncLoadArt(current.albumArtUrl);
 		std::string status = "Loading: " + current.songName + " — " + current.artistName;
 		SetStatus(DecodeJsonEscapes(status).c_str());
@@ -293,7 +314,6 @@ void MainWindow::_HandlePlaybackReport(BMessage* message)
 			status += "  (no sound output)";
 		SetStatus(DecodeJsonEscapes(status).c_str());
 		SetTitle(DecodeJsonEscapes("Wrenfold — " + current.songName).c_str());
-		SyncSkinState();
 		break;
 	}
 	case kMsgPlaybackPaused:
@@ -306,12 +326,24 @@ void MainWindow::_HandlePlaybackReport(BMessage* message)
 	case kMsgClockTicked:
 		if (current.trackLength > 0)
 			fPanel->ShowClock(fPlayback.Elapsed(), current.trackLength);
-		SyncSkinState();
 		break;
 	case kMsgNoPlayableTracks:
 		SetStatus("No playable tracks on this station.");
 		break;
 	}
+	// The skinned player shows each change at once, not only at the next tick: the track
+	// that loads, a pause, a stop.
+	SyncSkinState();
+}
+
+void MainWindow::_NoteSessionRenewed()
+{
+	// What the status line says stays first; the note goes once.
+	static const std::string kNote = " (session renewed)";
+	std::string status = fPanel->Status();
+	if (status.size() < kNote.size() ||
+	    status.compare(status.size() - kNote.size(), kNote.size(), kNote) != 0)
+		SetStatus((status + kNote).c_str());
 }
 
 void MainWindow::_HandleLogin()
@@ -329,6 +361,7 @@ void MainWindow::_HandleLogout()
 	fCalls.AsyncLogout();
 	fPanel->ClearStations();
 	fPanel->ClearTrack();
+	fDesktop.TrackCleared();
 	fPlayback.ForgetStation();
 	fAwaitingStations = false;
 	fHeldNotice.clear();
@@ -340,7 +373,9 @@ void MainWindow::_HandleLogout()
 
 void MainWindow::_HandleStationsLoaded()
 {
-	fPanel->SetStations(fCalls.Stations());
+	const std::vector<PandoraStation> stations = fCalls.Stations();
+	fPanel->SetStations(stations);
+	fSkinMode.SetStations(PlayerView::RowTexts(stations));
 	std::string status = "Select a station.";
 	if (!fHeldNotice.empty())
 		status += " " + fHeldNotice;
@@ -359,9 +394,12 @@ void MainWindow::_HandleStationChosen(BMessage* message)
 		return;
 	fPlayback.StopPlayback();
 	fPanel->ClearTrack();
+	fDesktop.TrackCleared();
 	SetStatus("Fetching playlist…");
 	// It asks for the station's first playlist.
 	fPlayback.SetStation(token);
+	if (row >= 0)
+		fSkinMode.MarkStation(row);
 }
 
 void MainWindow::_HandleVolume(BMessage* message)
@@ -408,6 +446,8 @@ void MainWindow::LoadSkin(const char* path)
 	UpdateSkinView();
 	std::string status = std::string("Skin loaded: ") + path;
 	SetStatus(status.c_str());
+	if (!IsHidden())
+		Hide();
 }
 
 void MainWindow::UpdateSkinView()
@@ -416,7 +456,9 @@ void MainWindow::UpdateSkinView()
 		ClearSkin();
 		return;
 	}
-	fSkinMode.UpdateView();
+	fPanel->ShowPlaybackControls(false);
+	fSkinMode.UpdateView(PlayerView::RowTexts(fCalls.Stations()));
+	SyncSkinState();
 }
 
 void MainWindow::SyncSkinState()
@@ -427,6 +469,7 @@ void MainWindow::SyncSkinState()
 void MainWindow::ClearSkin()
 {
 	fSkinMode.Clear();
+	fPanel->ShowPlaybackControls(true);
 	SetStatus("Skin cleared — using default UI");
 	if (IsHidden())
 		Show();

@@ -2,16 +2,19 @@
 
 // The program's one main window: builds the sign-in form and the player panel, switches
 // between them and routes its messages. It owns the background calls (with the service
-// client and the station list), the playback controller and skin mode.
+// client and the station list), the playback controller, skin mode and what the desktop
+// sees of it (DesktopPlayer).
 //
 // Threads: every handler runs on the window's thread; service calls never do (see
-// BackgroundCalls). The playback controller's reports arrive as messages too.
+// BackgroundCalls). The playback controller's reports arrive as messages too, and so do
+// the desktop's requests; after each message the desktop is told what changed.
 
 #include <string>
 
 #include <Window.h>
 
 #include "BackgroundCalls.h"
+#include "DesktopPlayer.h"
 #include "PlaybackController.h"
 #include "SkinMode.h"
 
@@ -50,7 +53,10 @@ private:
 	void _HandleVolume(BMessage* message);
 	void _HandleSkin(BMessage* message);
 	void _HandlePlaybackReport(BMessage* message);
+	// Adds to the status line that the service's session was renewed.
+	void _NoteSessionRenewed();
 	void _OpenStationSearch();
+	void _PublishToDesktop();
 
 	// The interface views; children of the window, which owns them.
 	LoginView* fLoginView;
@@ -62,9 +68,10 @@ private:
 	bool fAwaitingStations;
 	std::string fHeldNotice;
 
-	// Members go in reverse order: the background calls stop touching the window first,
-	// then the sound stops, then skin mode goes.
+	// Members go in reverse order: the desktop stops asking, the background calls stop
+	// touching the window, then the sound stops, then skin mode goes.
 	SkinMode fSkinMode;
 	PlaybackController fPlayback;
 	BackgroundCalls fCalls;
+	DesktopPlayer fDesktop;
 };

@@ -9,10 +9,12 @@
 
 enum : uint32
 {
-	kMsgArtLoaded = 'ArtL', // "bm": BBitmap*, may be null; the window takes it
-	kMsgAuth = 'Auth',      // "ok": bool, "err": string
-	kMsgBalance = 'Blnc',   // "bal": int32, -100 ... 100
-	kMsgDecoded = 'Dcod',   // new PCM is in gAudio
+	// "bm": BBitmap*, may be null, which the window takes; "file": bool, the art file holds
+	// that cover
+	kMsgArtLoaded = 'ArtL',
+	kMsgAuth = 'Auth',    // "ok": bool, "err": string
+	kMsgBalance = 'Blnc', // "bal": int32, -100 ... 100
+	kMsgDecoded = 'Dcod', // new PCM is in gAudio
 	kMsgEqToggle = 'EqTg',
 	kMsgError = 'Err_', // "e": string
 	kMsgLogin = 'Lgin',
@@ -22,8 +24,9 @@ enum : uint32
 	kMsgPlaylistLoaded = 'PlLd',
 	kMsgPlayPause = 'PlPs',
 	kMsgPrevious = 'Prev',
-	kMsgRefillDue = 'Rfil', // the playback controller's delayed request for tracks
-	kMsgSeek = 'Seek',      // "sec": int32
+	kMsgRefillDue = 'Rfil',      // the playback controller's delayed request for tracks
+	kMsgSeek = 'Seek',           // "sec": int32
+	kMsgSessionRenewed = 'SsRn', // a background call signed in again for an ended session
 	kMsgSkinDouble = 'Sk2x',
 	kMsgSkinClear = 'SkCl',
 	kMsgSkinSmooth = 'SkSm',

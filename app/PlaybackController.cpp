@@ -311,6 +311,9 @@ void PlaybackController::Pause()
 	fPaused = true;
 	if (fPlayer != nullptr)
 		fPlayer->Stop(true, true);
+	// Nothing sounds while paused: the analyser sinks as for silence instead of showing
+	// the last samples for as long as the pause lasts.
+	gAudio.active = false;
 	_Report(kMsgPlaybackPaused);
 	delete fTickRunner;
 	fTickRunner = nullptr;
@@ -319,6 +322,7 @@ void PlaybackController::Pause()
 void PlaybackController::Resume()
 {
 	fPaused = false;
+	gAudio.active = true;
 	if (fPlayer != nullptr)
 		fPlayer->Start();
 	_Report(kMsgPlaybackPaused);

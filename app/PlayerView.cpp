@@ -63,10 +63,14 @@ PlayerView::PlayerView(BRect frame) : BView(frame, "player", B_FOLLOW_ALL_SIDES,
 		return button;
 	};
 	fPlayPause = addButton(BRect(0, 120, 80, 146), "", "▶  Play", kMsgPlayPause);
-	addButton(BRect(86, 120, 166, 146), "", "⏭  Next", kMsgNext);
-	addButton(BRect(172, 120, 252, 146), "", "▲  Like", kMsgThumbsUp);
-	addButton(BRect(258, 120, 338, 146), "", "▼  Dislike", kMsgThumbsDown);
-	addButton(BRect(344, 120, 424, 146), "", "😴  Tired", kMsgTired);
+	fPlaybackControls = {fNowPlaying,
+	                     fProgress,
+	                     fTimeLabel,
+	                     fPlayPause,
+	                     addButton(BRect(86, 120, 166, 146), "", "⏭  Next", kMsgNext),
+	                     addButton(BRect(172, 120, 252, 146), "", "▲  Like", kMsgThumbsUp),
+	                     addButton(BRect(258, 120, 338, 146), "", "▼  Dislike", kMsgThumbsDown),
+	                     addButton(BRect(344, 120, 424, 146), "", "😴  Tired", kMsgTired)};
 	addButton(BRect(R - 88, 120, R, 146), "so", "Sign Out", kMsgLogout);
 
 	right->AddChild(new BStringView(BRect(0, 154, 58, 170), "vl", "Volume:", B_FOLLOW_LEFT_TOP));
@@ -74,6 +78,7 @@ PlayerView::PlayerView(BRect frame) : BView(frame, "player", B_FOLLOW_ALL_SIDES,
 	                      B_BLOCK_THUMB, B_FOLLOW_LEFT_TOP);
 	fVolume->SetValue(80);
 	right->AddChild(fVolume);
+	fPlaybackControls.push_back(fVolume);
 
 	fStatus = new BStringView(BRect(0, 196, W, 212), "sb", "Ready", B_FOLLOW_LEFT_TOP);
 	fStatus->SetFont(be_fixed_font);
@@ -86,13 +91,21 @@ PlayerView::~PlayerView()
 	ClearStations();
 }
 
+std::vector<std::string> PlayerView::RowTexts(const std::vector<PandoraStation>& stations)
+{
+	std::vector<std::string> texts;
+	texts.reserve(stations.size());
+	for (const PandoraStation& station : stations)
+		texts.push_back(DecodeJsonEscapes(station.isQuickMix ? "⚡ " + station.stationName
+		                                                     : station.stationName));
+	return texts;
+}
+
 void PlayerView::SetStations(const std::vector<PandoraStation>& stations)
 {
 	ClearStations();
-	for (const PandoraStation& station : stations) {
-		std::string text = station.isQuickMix ? "⚡ " + station.stationName : station.stationName;
-		fStationList->AddItem(new BStringItem(DecodeJsonEscapes(text).c_str()));
-	}
+	for (const std::string& text : RowTexts(stations))
+		fStationList->AddItem(new BStringItem(text.c_str()));
 }
 
 void PlayerView::ClearStations()
@@ -160,6 +173,11 @@ void PlayerView::SetStatus(const char* text)
 	fStatus->SetText(text);
 }
 
+const char* PlayerView::Status() const
+{
+	return fStatus->Text();
+}
+
 int32 PlayerView::Volume() const
 {
 	return fVolume->Value();
@@ -168,4 +186,18 @@ int32 PlayerView::Volume() const
 void PlayerView::SetVolume(int32 volume)
 {
 	fVolume->SetValue(volume);
+}
+
+void PlayerView::ShowPlaybackControls(bool shown)
+{
+	// Show and Hide nest: only a change of state may call them.
+	if (shown == fPlaybackControlsShown)
+		return;
+	fPlaybackControlsShown = shown;
+	for (BView* view : fPlaybackControls) {
+		if (shown)
+			view->Show();
+		else
+			view->Hide();
+	}
 }

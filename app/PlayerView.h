@@ -28,8 +28,9 @@ public:
 	PlayerView(BRect frame);
 	~PlayerView() override;
 
-	// The list's rows, "⚡ " before a shuffle station's name. Names and track texts are shown
-	// with their JSON escapes decoded.
+	// The list's rows, "⚡ " before a shuffle station's name (the skinned playlist shows them
+	// too). Names and track texts are shown with their JSON escapes decoded.
+	static std::vector<std::string> RowTexts(const std::vector<PandoraStation>& stations);
 	void SetStations(const std::vector<PandoraStation>& stations);
 	void ClearStations();
 	// The selected row, -1 when none.
@@ -51,9 +52,14 @@ public:
 	void ShowPlaying(bool playing);
 
 	void SetStatus(const char* text);
+	const char* Status() const;
 
 	int32 Volume() const;
 	void SetVolume(int32 volume);
+
+	// Skin mode hides the now-playing area, progress, time, the five transport buttons
+	// and the volume slider, and shows them again when it ends.
+	void ShowPlaybackControls(bool shown);
 
 private:
 	BListView* fStationList;
@@ -63,4 +69,6 @@ private:
 	BButton* fPlayPause;
 	BSlider* fVolume;
 	BStringView* fStatus;
+	std::vector<BView*> fPlaybackControls;
+	bool fPlaybackControlsShown = true;
 };

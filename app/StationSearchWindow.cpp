@@ -42,16 +42,26 @@ status_t RunJob(void* data)
 	return B_OK;
 }
 
-// Runs job on a detached thread of its own, through runCall when there is one. When no
-// thread can be had, the window hears of a failure without a text.
+// Runs `call` on a detached thread of its own, through runCall when there is one, and posts
+// the message it fills. A runner may run the call twice (after renewing the session), so
+// each run starts from an empty message. When no thread can be had, the window hears of a
+// failure without a text.
 void StartWorker(const char* name, const StationSearchWindow::CallRunner& runCall,
-                 std::function<void()> job, const BMessenger& window)
+                 std::function<void(BMessage& result)> call, const BMessenger& window,
+                 const std::shared_ptr<std::atomic<bool>>& alive)
 {
-	auto* data = new std::function<void()>();
-	if (runCall)
-		*data = [runCall, job = std::move(job)] { runCall(job); };
-	else
-		*data = std::move(job);
+	auto* data = new std::function<void()>([runCall, call = std::move(call), window, alive] {
+		BMessage result;
+		auto run = [&] {
+			result = BMessage();
+			call(result);
+		};
+		if (runCall)
+			runCall(run);
+		else
+			run();
+		PostResult(window, alive, &result);
+	});
 	thread_id thread = spawn_thread(RunJob, name, B_NORMAL_PRIORITY, data);
 	if (thread < 0 || resume_thread(thread) != B_OK) {
 		delete data;
@@ -59,44 +69,38 @@ void StartWorker(const char* name, const StationSearchWindow::CallRunner& runCal
 	}
 }
 
-// The search worker: one call, one message back.
-void SearchJob(const BMessenger& window, const std::shared_ptr<std::atomic<bool>>& alive,
-               PandoraAPI* api, const std::string& text)
+// The search worker's call: the hits, or the error.
+void SearchJob(PandoraAPI* api, const std::string& text, BMessage& result)
 {
 	api->SearchMusic(
 	    text, [&](bool ok, const std::vector<SearchResult>& results, const std::string& error) {
 		    if (!ok) {
-			    BMessage failed(StationSearchWindow::kMsgError);
-			    failed.AddString(kFieldError, error.c_str());
-			    PostResult(window, alive, &failed);
+			    result.what = StationSearchWindow::kMsgError;
+			    result.AddString(kFieldError, error.c_str());
 			    return;
 		    }
-		    BMessage found(StationSearchWindow::kMsgResults);
-		    for (const SearchResult& result : results) {
-			    found.AddString(kFieldName, result.name.c_str());
-			    found.AddString(kFieldToken, result.musicToken.c_str());
-			    found.AddBool(kFieldArtist, result.isArtist);
+		    result.what = StationSearchWindow::kMsgResults;
+		    for (const SearchResult& hit : results) {
+			    result.AddString(kFieldName, hit.name.c_str());
+			    result.AddString(kFieldToken, hit.musicToken.c_str());
+			    result.AddBool(kFieldArtist, hit.isArtist);
 		    }
-		    PostResult(window, alive, &found);
 	    });
 }
 
-// The creation worker: one call, one message back.
-void CreateJob(const BMessenger& window, const std::shared_ptr<std::atomic<bool>>& alive,
-               PandoraAPI* api, const std::string& musicToken)
+// The creation worker's call: the new station, or the error.
+void CreateJob(PandoraAPI* api, const std::string& musicToken, BMessage& result)
 {
 	api->CreateStation(musicToken,
 	                   [&](bool ok, const PandoraStation& station, const std::string& error) {
 		                   if (!ok) {
-			                   BMessage failed(StationSearchWindow::kMsgError);
-			                   failed.AddString(kFieldError, error.c_str());
-			                   PostResult(window, alive, &failed);
+			                   result.what = StationSearchWindow::kMsgError;
+			                   result.AddString(kFieldError, error.c_str());
 			                   return;
 		                   }
-		                   BMessage created(StationSearchWindow::kMsgCreated);
-		                   created.AddString(kFieldToken, station.stationToken.c_str());
-		                   created.AddString(kFieldName, station.stationName.c_str());
-		                   PostResult(window, alive, &created);
+		                   result.what = StationSearchWindow::kMsgCreated;
+		                   result.AddString(kFieldToken, station.stationToken.c_str());
+		                   result.AddString(kFieldName, station.stationName.c_str());
 	                   });
 }
 
@@ -214,12 +218,10 @@ void StationSearchWindow::_Search()
 	fResults.clear();
 	fStatusLine->SetText("Searching…");
 
-	BMessenger window(this);
-	std::shared_ptr<std::atomic<bool>> alive = fAlive;
 	PandoraAPI* api = fApi;
 	StartWorker(
-	    "search worker", fRunCall,
-	    [window, alive, api, text] { SearchJob(window, alive, api, text); }, window);
+	    "search worker", fRunCall, [api, text](BMessage& result) { SearchJob(api, text, result); },
+	    BMessenger(this), fAlive);
 }
 
 void StationSearchWindow::_ShowResults(BMessage* message)
@@ -273,13 +275,12 @@ void StationSearchWindow::_Create()
 	fSearchButton->SetEnabled(false);
 	fStatusLine->SetText("Creating station…");
 
-	BMessenger window(this);
-	std::shared_ptr<std::atomic<bool>> alive = fAlive;
 	PandoraAPI* api = fApi;
 	// The service's own name for the new station is the one reported, not the hit's.
 	StartWorker(
 	    "station creator", fRunCall,
-	    [window, alive, api, token] { CreateJob(window, alive, api, token); }, window);
+	    [api, token](BMessage& result) { CreateJob(api, token, result); }, BMessenger(this),
+	    fAlive);
 }
 
 void StationSearchWindow::_Created(BMessage* message)

@@ -47,7 +47,8 @@ public:
 		kMsgStationCreated = 'StCr', // to the main window: "token", "name"
 	};
 
-	// Runs call (a blocking service call) on the worker's thread and returns when it is done.
+	// Runs call (a blocking service call) on the worker's thread and returns when it is done;
+	// it may run it once more after renewing the session, and the second outcome stands.
 	using CallRunner = std::function<void(const std::function<void()>& call)>;
 
 	StationSearchWindow(BMessenger target, PandoraAPI* api, CallRunner runCall = {});

@@ -22,8 +22,9 @@
 
 struct HttpsPostLimits
 {
-	// The whole call, from name resolution to the last byte. A service reply is small
-	// and quick; this bounds how long a call can hold sign-in and sign-out back.
+	// The whole call, counted from before name resolution (which itself cannot be cut
+	// short: the system resolver bounds it) to the last byte. A service reply is small and
+	// quick; this bounds how long a call can hold sign-in and sign-out back.
 	int deadlineMs = 30000;
 	// The header, until its blank line has arrived.
 	size_t maxHeader = 64 * 1024;

@@ -264,22 +264,24 @@ void SkinMainView::_Capture(uint32 options)
 	SetMouseEventMask(B_POINTER_EVENTS, options);
 }
 
+void SkinMainView::_Send(uint32 what, const char* field, int32 value, BRect area)
+{
+	BMessage message(what);
+	message.AddInt32(field, value);
+	target.SendMessage(&message);
+	Invalidate(area);
+}
+
 void SkinMainView::_SetVolume(float x)
 {
 	volume = VolumeAt(x);
-	BMessage message('Volm');
-	message.AddInt32("vol", volume);
-	target.SendMessage(&message);
-	Invalidate(_Pixels(107, 57, 175, 74));
+	_Send('Volm', "vol", volume, _Pixels(107, 57, 175, 74));
 }
 
 void SkinMainView::_SetBalance(float x)
 {
 	balance = BalanceAt(x);
-	BMessage message('Blnc');
-	message.AddInt32("bal", balance);
-	target.SendMessage(&message);
-	Invalidate(_Pixels(177, 57, 215, 74));
+	_Send('Blnc', "bal", balance, _Pixels(177, 57, 215, 74));
 }
 
 void SkinMainView::_Seek(float x)
@@ -287,17 +289,18 @@ void SkinMainView::_Seek(float x)
 	if (duration <= 0)
 		return;
 	position = SeekAt(x, duration);
-	BMessage message('Seek');
-	message.AddInt32("sec", position);
-	target.SendMessage(&message);
-	Invalidate(_Pixels(16, 72, 293, 84));
+	_Send('Seek', "sec", position, _Pixels(16, 72, 293, 84));
 }
 
-void SkinMainView::MouseDown(BPoint)
+void SkinMainView::MouseDown(BPoint where)
 {
-	BPoint where;
+	// The press's own point and buttons: by the time a busy window handles the press, the
+	// pointer may have moved on and the button be up again (a quick click, a quick drag).
+	// Only without a message to read them from is the pointer's present state taken.
 	uint32 buttons = 0;
-	GetMouse(&where, &buttons, false);
+	const BMessage* message = Window()->CurrentMessage();
+	if (message == nullptr || message->FindInt32("buttons", (int32*)&buttons) != B_OK)
+		GetMouse(&where, &buttons, false);
 	const float x = where.x / scale, y = where.y / scale;
 	const bool secondary = (buttons & B_SECONDARY_MOUSE_BUTTON) != 0;
 

@@ -99,6 +99,8 @@ public:
 private:
 	// A unit rectangle (right and bottom exclusive) in pixels.
 	BRect _Pixels(float left, float top, float right, float bottom) const;
+	// Sends what with field = value to target and redraws area.
+	void _Send(uint32 what, const char* field, int32 value, BRect area);
 	void _SetVolume(float x);
 	void _SetBalance(float x);
 	void _Seek(float x);

@@ -1,11 +1,13 @@
 #include "WinampVis.h"
 
+#include <Bitmap.h>
 #include <Message.h>
 #include <MessageRunner.h>
 #include <Messenger.h>
 #include <Window.h>
 
 #include <algorithm>
+#include <new>
 
 #include "AudioBuf.h"
 #include "WinampSkin.h"
@@ -69,19 +71,54 @@ void WinampVis::_FillUnits(int32 row, int32 first, int32 last, uint8 color)
 	FillRect(BRect(first * scale, row * scale, (last + 1) * scale - 1, (row + 1) * scale - 1));
 }
 
+bool WinampVis::_DrawGrid()
+{
+	const rgb_color background = _Color(kVisBackground), dot = _Color(kVisGridDot);
+	if (fGrid == nullptr || fGridScale != scale || !(fGridBackground == background) ||
+	    !(fGridDot == dot)) {
+		fGrid.reset(new (std::nothrow) BBitmap(
+		    BRect(0, 0, kVisColumns * scale - 1, kVisRows * scale - 1), B_RGB32));
+		if (fGrid == nullptr || !fGrid->IsValid()) {
+			fGrid.reset();
+			return false;
+		}
+		auto pixel = [](rgb_color c) {
+			return 0xff000000u | uint32(c.red) << 16 | uint32(c.green) << 8 | c.blue;
+		};
+		uint8* bits = static_cast<uint8*>(fGrid->Bits());
+		for (int32 y = 0; y < kVisRows * scale; y++) {
+			uint32* row = reinterpret_cast<uint32*>(bits + size_t(y) * fGrid->BytesPerRow());
+			for (int32 x = 0; x < kVisColumns * scale; x++) {
+				bool isDot = (x / scale) % 2 == 0 && (y / scale) % 2 == 1;
+				row[x] = pixel(isDot ? dot : background);
+			}
+		}
+		fGridScale = scale;
+		fGridBackground = background;
+		fGridDot = dot;
+	}
+	DrawBitmap(fGrid.get(), fGrid->Bounds(), fGrid->Bounds());
+	return true;
+}
+
 void WinampVis::Draw(BRect)
 {
-	// The background colour in one fill, then each row's runs of any other colour.
-	SetHighColor(_Color(kVisBackground));
-	FillRect(BRect(0, 0, kVisColumns * scale - 1, kVisRows * scale - 1));
+	// The dotted grid from its picture, then each row's runs of any other colour. Without
+	// the picture (it could not be made), the background in one fill and the dots as runs.
 	VisPlanUnits(mode, bars, peaks, fUnits);
+	uint8 firstPainted = kVisGridDot + 1;
+	if (!_DrawGrid()) {
+		SetHighColor(_Color(kVisBackground));
+		FillRect(BRect(0, 0, kVisColumns * scale - 1, kVisRows * scale - 1));
+		firstPainted = kVisGridDot;
+	}
 	for (int32 row = 0; row < kVisRows; row++) {
 		const uint8* units = fUnits[row];
 		for (int32 first = 0; first < kVisColumns;) {
 			int32 last = first;
 			while (last + 1 < kVisColumns && units[last + 1] == units[first])
 				last++;
-			if (units[first] != kVisBackground)
+			if (units[first] >= firstPainted)
 				_FillUnits(row, first, last, units[first]);
 			first = last + 1;
 		}

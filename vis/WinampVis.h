@@ -17,8 +17,11 @@
 
 #include <View.h>
 
+#include <memory>
+
 #include "VisAnalysis.h"
 
+class BBitmap;
 class BMessageRunner;
 class WinampSkin;
 struct fft_state;
@@ -51,10 +54,17 @@ public:
 	int32 scope[kVisScopePoints] = {};
 
 private:
+	// Draws the dotted grid from a picture of it, made anew when the scale or the grid's
+	// colours change; false when the picture cannot be made.
+	bool _DrawGrid();
 	void _FillUnits(int32 row, int32 first, int32 last, uint8 color);
 	rgb_color _Color(uint8 index) const;
 
 	float fSnapshot[kVisSnapshotSize];
 	uint8 fUnits[kVisRows][kVisColumns];
 	VisSegment fSegments[kVisScopePoints - 1];
+	std::unique_ptr<BBitmap> fGrid;
+	int fGridScale = 0;
+	rgb_color fGridBackground = {};
+	rgb_color fGridDot = {};
 };

@@ -20,3 +20,8 @@ struct fft_state
 fft_state* fft_init();
 void fft_perform(const float* input, float* output, fft_state* state);
 void fft_close(fft_state* state);
+
+// The butterflies run on vectors of 4, 8 or 16 floats, the widest the processor has
+// (chosen by the first fft_init); all widths give the same bits. Limits the width to at
+// most width (at least 4) and returns the width now in use; for tests and benchmarks.
+int FftSetVectorWidth(int width);

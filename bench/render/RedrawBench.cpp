@@ -78,7 +78,7 @@ void Redraw(benchmark::State& state)
 	BFont font(be_plain_font);
 	font.SetSize(8 * scale);
 	const char* title = "1. Some Artist - A Song With A Long Title (3:45) *** ";
-	Painter painter(reinterpret_cast<uint8*>(buffer.data()), width * 4, width, height);
+	wf::Painter painter(reinterpret_cast<uint8*>(buffer.data()), width * 4, width, height);
 	painter.SetHighColor(rgb_color{0, 226, 0, 255});
 	painter.DrawString(title, -1, BPoint(112 * scale, 27 * scale), font); // warm the cache
 	for (auto _ : state) {

@@ -1,12 +1,14 @@
 // The analyser's fft_perform on 512 points against FFTW doing the same job in the same run:
 // a 512-point real-to-complex transform planned with FFTW_MEASURE, then the power of bins
 // 0 to 256. A complex-to-complex FFTW transform of the same input is a second reference.
-// The ratio of interest is BM_FftPerform / BM_FftwRealPower.
+// The ratio of interest is BM_FftPerform / BM_FftwRealPower; BM_FftPerform runs with the
+// butterflies on vectors of at most 4, 8 and 16 floats (the processor may cap the width).
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <fftw3.h>
+#include <string>
 #include <vector>
 
 #include "VisAnalysis.h"
@@ -36,14 +38,16 @@ void BM_FftPerform(benchmark::State& state)
 	std::vector<float> input = Input();
 	std::vector<float> power(kFftBins);
 	fft_state* fft = fft_init();
+	state.SetLabel("width " + std::to_string(FftSetVectorWidth(int(state.range(0)))));
 	for (auto _ : state) {
 		fft_perform(input.data(), power.data(), fft);
 		benchmark::DoNotOptimize(power.data());
 		benchmark::ClobberMemory();
 	}
 	fft_close(fft);
+	FftSetVectorWidth(16);
 }
-BENCHMARK(BM_FftPerform);
+BENCHMARK(BM_FftPerform)->Arg(4)->Arg(8)->Arg(16);
 
 void BM_FftwRealPower(benchmark::State& state)
 {

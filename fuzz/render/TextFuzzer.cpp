@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	font.StringWidth(text, length);
 
 	static std::vector<uint32_t> buffer(64 * 24);
-	Painter painter(reinterpret_cast<uint8*>(buffer.data()), 64 * 4, 64, 24);
+	wf::Painter painter(reinterpret_cast<uint8*>(buffer.data()), 64 * 4, 64, 24);
 	painter.DrawString(text, length, BPoint((data[0] & 0x80) ? -20 : 2, 18), font);
 	return 0;
 }

@@ -137,7 +137,10 @@ status_t LooperPort::Lock(bigtime_t timeout)
 		return B_OK;
 	}
 	auto available = [this, self] { return fOwner == 0 || fOwner == self || fGone; };
-	if (!WaitFor(fLockReleased, guard, timeout, available))
+	fWaiters++;
+	bool got = WaitFor(fLockReleased, guard, timeout, available);
+	fWaiters--;
+	if (!got)
 		return B_TIMED_OUT;
 	if (fGone)
 		return B_BAD_VALUE;
@@ -185,8 +188,15 @@ void LooperPort::HandOver(thread_id thread)
 
 bool LooperPort::IsLockedByCaller()
 {
+	// Only this thread makes fOwner its own id or takes it away from itself (a dying looper
+	// clears it while its own thread holds the lock), so no mutex is needed to ask.
+	return fOwner.load(std::memory_order_relaxed) == find_thread(NULL);
+}
+
+int32 LooperPort::CountLockWaiters()
+{
 	std::lock_guard<std::mutex> guard(fLockLock);
-	return fOwner == find_thread(NULL);
+	return fWaiters;
 }
 
 thread_id LooperPort::Owner()

@@ -75,6 +75,8 @@ public:
 	// (a quitting looper's thread takes it over to delete the looper).
 	void HandOver(thread_id thread);
 	bool IsLockedByCaller();
+	// How many threads wait in Lock() (for tests that must know a thread is blocked there).
+	int32 CountLockWaiters();
 	thread_id Owner();
 	int32 LockCount();
 	// Called by the dying looper while it holds the lock; waiters and later Lock() fail.
@@ -98,8 +100,10 @@ private:
 
 	std::mutex fLockLock;
 	std::condition_variable fLockReleased;
-	thread_id fOwner = 0;
+	// Written under fLockLock; read without it by the owner asking whether it holds the lock.
+	std::atomic<thread_id> fOwner{0};
 	int32 fCount = 0;
+	int32 fWaiters = 0;
 	bool fGone = false;
 	BLooper* fLooper;
 

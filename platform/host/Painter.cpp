@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace wf {
+
 namespace {
 
 // Subrows sampled per pixel row by the antialiased shapes.
@@ -892,3 +894,5 @@ float Painter::DrawString(const char* utf8, int32 length, BPoint baseline, const
 	};
 	return FontEngine::Default().VisitGlyphs(font, utf8, length, draw, &context);
 }
+
+} // namespace wf

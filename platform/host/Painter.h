@@ -34,6 +34,8 @@ class BBitmap;
 class BFont;
 class BRegion;
 
+namespace wf {
+
 class Painter
 {
 public:
@@ -118,5 +120,7 @@ private:
 	std::vector<int32> fColumns;
 	std::vector<uint16> fWeights;
 };
+
+} // namespace wf
 
 #endif // PAINTER_H

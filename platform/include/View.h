@@ -265,8 +265,9 @@ private:
 	// every ancestor's; empty when it or an ancestor is hidden.
 	BRect _VisibleRect() const;
 	bool _IsShownInWindow() const;
-	// Readies the window's painter for this view; false when nothing can be drawn.
-	bool _BeginDrawing();
+	// Readies the window's painter for this view; false when nothing can be drawn. call is
+	// the drawing call, named when the window's lock is not held.
+	bool _BeginDrawing(const char* call = __builtin_FUNCTION());
 	void _EndDrawing(BRect viewRect);
 	void _EndDrawing();
 	BView* _ViewAt(BPoint windowPoint);

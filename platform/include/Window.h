@@ -32,11 +32,11 @@ class BButton;
 class BMenuBar;
 class BMessage;
 class BView;
-class Painter;
 
 namespace wf {
+class Painter;
 class WindowPort;
-}
+} // namespace wf
 
 enum window_type
 {
@@ -250,7 +250,7 @@ private:
 	wf::WindowPort* fPort; // our side of the display server
 	std::vector<uint8> fBuffer;
 	int32 fBufferWidth, fBufferHeight;
-	Painter* fPainter;
+	wf::Painter* fPainter;
 	BView* fPainterView; // the view the painter is set up for
 	BView* fUpdateView;  // the view being drawn by the update pass
 	BRegion fViewClip;   // its clipping, window coordinates

@@ -104,7 +104,7 @@ void FilePanelWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		int32 modifiers = message->GetInt32("modifiers", 0);
 		if (message->FindString("bytes", &bytes) == B_OK && (uint8)bytes[0] > B_SPACE &&
 		    bytes[0] != B_DELETE && (modifiers & (B_COMMAND_KEY | B_CONTROL_KEY)) == 0) {
-			_TypeAhead(bytes, system_time());
+			_TypeAhead(bytes, message->GetInt64("when", system_time()));
 			return;
 		}
 	}
@@ -162,6 +162,8 @@ void FilePanelWindow::_List()
 	for (const Entry& entry : fEntries)
 		fList->AddItem(new BStringItem((entry.name + (entry.folder ? "/" : "")).c_str()));
 	fPath->SetText(fFolder.c_str());
+	// A name typed here is looked for here only.
+	fTyped.clear();
 }
 
 void FilePanelWindow::_Open(int32 index)

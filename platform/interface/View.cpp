@@ -7,6 +7,7 @@
 
 #include "host/DisplayServer.h"
 #include "host/Painter.h"
+#include "interface/LockCheck.h"
 #include "interface/WindowPort.h"
 
 #include <AppDefs.h>
@@ -164,6 +165,7 @@ void BView::_CollectNavigable(std::vector<BView*>& views)
 
 void BView::MakeFocus(bool focus)
 {
+	WF_CHECK_LOCK(fWindow);
 	if (fWindow == nullptr)
 		return;
 	if (focus) {
@@ -189,6 +191,7 @@ void BView::MessageReceived(BMessage* message)
 
 void BView::Show()
 {
+	WF_CHECK_LOCK(fWindow);
 	if (fHiddenCount <= 0)
 		return;
 	fHiddenCount--;
@@ -200,6 +203,7 @@ void BView::Show()
 
 void BView::Hide()
 {
+	WF_CHECK_LOCK(fWindow);
 	if (fHiddenCount == 0 && fWindow != nullptr) {
 		BRect visible = _VisibleRect();
 		if (visible.IsValid())
@@ -260,6 +264,7 @@ BAlignment BView::LayoutAlignment()
 
 void BView::AddChild(BView* child, BView* before)
 {
+	WF_CHECK_LOCK(fWindow);
 	if (child == nullptr || child->fParent != nullptr || child == this)
 		return;
 	auto position = std::find(fChildren.begin(), fChildren.end(), before);
@@ -275,6 +280,7 @@ void BView::AddChild(BView* child, BView* before)
 
 bool BView::RemoveChild(BView* child)
 {
+	WF_CHECK_LOCK(fWindow);
 	auto it = std::find(fChildren.begin(), fChildren.end(), child);
 	if (child == nullptr || it == fChildren.end())
 		return false;
@@ -430,6 +436,7 @@ void BView::MoveTo(BPoint where)
 
 void BView::MoveTo(float x, float y)
 {
+	WF_CHECK_LOCK(fWindow);
 	x = roundf(x);
 	y = roundf(y);
 	if (x == fFrame.left && y == fFrame.top)
@@ -452,6 +459,7 @@ void BView::ResizeBy(float dw, float dh)
 
 void BView::ResizeTo(float width, float height)
 {
+	WF_CHECK_LOCK(fWindow);
 	width = roundf(width);
 	height = roundf(height);
 	float dw = width - fFrame.Width();
@@ -648,6 +656,7 @@ void BView::GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue)
 
 status_t BView::SetMouseEventMask(uint32 mask, uint32 options)
 {
+	WF_CHECK_LOCK(fWindow);
 	if (fWindow == nullptr)
 		return B_ERROR;
 	fMouseEventMask = mask;
@@ -662,6 +671,7 @@ status_t BView::SetMouseEventMask(uint32 mask, uint32 options)
 
 status_t BView::SetEventMask(uint32 mask, uint32 options)
 {
+	WF_CHECK_LOCK(fWindow);
 	fEventMask = mask;
 	fEventOptions = options;
 	if (fWindow != nullptr)
@@ -673,6 +683,7 @@ status_t BView::SetEventMask(uint32 mask, uint32 options)
 
 void BView::Invalidate()
 {
+	WF_CHECK_LOCK(fWindow);
 	if (fWindow == nullptr)
 		return;
 	BRect visible = _VisibleRect();
@@ -682,6 +693,7 @@ void BView::Invalidate()
 
 void BView::Invalidate(BRect rect)
 {
+	WF_CHECK_LOCK(fWindow);
 	if (fWindow == nullptr || !rect.IsValid())
 		return;
 	BRect visible = _VisibleRect();
@@ -713,6 +725,7 @@ void BView::Sync() const
 
 void BView::SetViewColor(rgb_color color)
 {
+	WF_CHECK_LOCK(fWindow);
 	fViewColor = color;
 	fViewWhich = B_NO_COLOR;
 }
@@ -724,6 +737,7 @@ void BView::SetViewColor(uint8 red, uint8 green, uint8 blue, uint8 alpha)
 
 void BView::SetHighColor(rgb_color color)
 {
+	WF_CHECK_LOCK(fWindow);
 	fHighColor = color;
 	fHighWhich = B_NO_COLOR;
 }
@@ -735,6 +749,7 @@ void BView::SetHighColor(uint8 red, uint8 green, uint8 blue, uint8 alpha)
 
 void BView::SetLowColor(rgb_color color)
 {
+	WF_CHECK_LOCK(fWindow);
 	fLowColor = color;
 	fLowWhich = B_NO_COLOR;
 }
@@ -746,6 +761,7 @@ void BView::SetLowColor(uint8 red, uint8 green, uint8 blue, uint8 alpha)
 
 void BView::SetViewUIColor(color_which which, float tint)
 {
+	WF_CHECK_LOCK(fWindow);
 	fViewWhich = which;
 	fViewTint = tint;
 	fViewColor = tint_color(ui_color(which), tint);
@@ -753,6 +769,7 @@ void BView::SetViewUIColor(color_which which, float tint)
 
 void BView::SetHighUIColor(color_which which, float tint)
 {
+	WF_CHECK_LOCK(fWindow);
 	fHighWhich = which;
 	fHighTint = tint;
 	fHighColor = tint_color(ui_color(which), tint);
@@ -760,6 +777,7 @@ void BView::SetHighUIColor(color_which which, float tint)
 
 void BView::SetLowUIColor(color_which which, float tint)
 {
+	WF_CHECK_LOCK(fWindow);
 	fLowWhich = which;
 	fLowTint = tint;
 	fLowColor = tint_color(ui_color(which), tint);
@@ -798,11 +816,13 @@ void BView::_ApplyUIColors()
 
 void BView::SetDrawingMode(drawing_mode mode)
 {
+	WF_CHECK_LOCK(fWindow);
 	fDrawingMode = mode;
 }
 
 void BView::SetPenSize(float size)
 {
+	WF_CHECK_LOCK(fWindow);
 	fPenSize = size;
 }
 
@@ -823,6 +843,7 @@ void BView::MovePenBy(float x, float y)
 
 void BView::SetFont(const BFont* font, uint32 mask)
 {
+	WF_CHECK_LOCK(fWindow);
 	if (font == nullptr)
 		return;
 	if (mask == B_FONT_ALL) {
@@ -849,6 +870,7 @@ void BView::GetFont(BFont* font) const
 
 void BView::SetFontSize(float size)
 {
+	WF_CHECK_LOCK(fWindow);
 	fFont.SetSize(size);
 }
 
@@ -869,6 +891,7 @@ float BView::StringWidth(const char* string, int32 length) const
 
 void BView::ConstrainClippingRegion(BRegion* region)
 {
+	WF_CHECK_LOCK(fWindow);
 	if (region != nullptr) {
 		fClip = *region;
 		fHasClip = true;
@@ -895,11 +918,12 @@ void BView::GetClippingRegion(BRegion* region) const
 
 // #pragma mark - drawing
 
-bool BView::_BeginDrawing()
+bool BView::_BeginDrawing(const char* call)
 {
+	WF_CHECK_LOCK_OF(fWindow, call);
 	if (fWindow == nullptr || fWindow->fPainter == nullptr)
 		return false;
-	Painter* painter = fWindow->fPainter;
+	wf::Painter* painter = fWindow->fPainter;
 	if (fWindow->fPainterView != this) {
 		BRegion& clip = fWindow->fScratch;
 		BPoint offset = _WindowOffset();

@@ -2,6 +2,7 @@
 
 #include <AppDefs.h>
 #include <Application.h>
+#include <Button.h>
 #include <MenuBar.h>
 #include <MenuItem.h>
 #include <Message.h>
@@ -12,11 +13,6 @@
 #include "host/Painter.h"
 #include "interface/MenuTracking.h"
 #include "interface/WindowPort.h"
-
-#if __has_include(<Button.h>)
-#include <Button.h>
-#define WF_HAVE_BUTTON 1
-#endif
 
 #include <algorithm>
 #include <cctype>
@@ -110,7 +106,7 @@ void BWindow::_Init(BRect frame, const char* title, window_look look, window_fee
 	fUpdateRequested = false;
 
 	_ResizeBuffer();
-	fPainter = new Painter(fBuffer.data(), fBufferWidth * 4, fBufferWidth, fBufferHeight);
+	fPainter = new wf::Painter(fBuffer.data(), fBufferWidth * 4, fBufferWidth, fBufferHeight);
 
 	fTopView = new BView(Bounds(), "top view", B_FOLLOW_ALL, 0);
 	fTopView->_Attach(this);
@@ -290,7 +286,12 @@ BRect BWindow::Bounds() const
 
 void BWindow::MoveBy(float dx, float dy)
 {
+	// The frame is read under the lock, so a move by the window's own thread in between is
+	// not lost.
+	if (!Lock())
+		return;
 	MoveTo(fFrame.left + dx, fFrame.top + dy);
+	Unlock();
 }
 
 void BWindow::MoveTo(BPoint point)
@@ -320,7 +321,10 @@ void BWindow::MoveTo(float x, float y)
 
 void BWindow::ResizeBy(float dx, float dy)
 {
+	if (!Lock())
+		return;
 	ResizeTo(fFrame.Width() + dx, fFrame.Height() + dy);
+	Unlock();
 }
 
 void BWindow::ResizeTo(float width, float height)
@@ -517,15 +521,12 @@ void BWindow::_ViewRemoved(BView* view)
 		fUpdateView = nullptr;
 	if (fKeyMenuBar != nullptr && inside(fKeyMenuBar))
 		fKeyMenuBar = nullptr;
-#ifdef WF_HAVE_BUTTON
 	if (fDefaultButton != nullptr && inside(fDefaultButton))
 		fDefaultButton = nullptr;
-#endif
 }
 
 void BWindow::SetDefaultButton(BButton* button)
 {
-#ifdef WF_HAVE_BUTTON
 	if (fDefaultButton == button)
 		return;
 	BButton* old = fDefaultButton;
@@ -534,9 +535,6 @@ void BWindow::SetDefaultButton(BButton* button)
 		old->MakeDefault(false);
 	if (button != nullptr)
 		button->MakeDefault(true);
-#else
-	fDefaultButton = button;
-#endif
 }
 
 void BWindow::SetKeyMenuBar(BMenuBar* bar)
@@ -857,13 +855,11 @@ void BWindow::_HandleKey(BMessage* message)
 		PostMessage(B_QUIT_REQUESTED);
 		return;
 	}
-#ifdef WF_HAVE_BUTTON
 	if (length == 1 && bytes[0] == B_ENTER && fDefaultButton != nullptr &&
 	    fDefaultButton->IsEnabled() && !fDefaultButton->IsHidden()) {
 		fDefaultButton->KeyDown(bytes, length);
 		return;
 	}
-#endif
 	if (fFocus != nullptr)
 		fFocus->KeyDown(bytes, length);
 	else if (length == 1 && bytes[0] == B_TAB)

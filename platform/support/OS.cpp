@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "KitThreads.h"
+#include "TestClock.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ std::mutex& sThreadsLock = *new std::mutex;
 std::map<thread_id, std::shared_ptr<ThreadRecord>>& sThreads =
     *new std::map<thread_id, std::shared_ptr<ThreadRecord>>;
 std::atomic<thread_id> sNextThreadID{1};
+// Negative while the clock runs; tests stop it to place events exactly.
+std::atomic<bigtime_t> sStoppedTime{-1};
 thread_local thread_id tCurrentThread = 0;
 
 std::shared_ptr<ThreadRecord> FindRecord(thread_id thread)
@@ -74,7 +77,18 @@ status_t StartRecord(const std::shared_ptr<ThreadRecord>& record)
 
 bigtime_t system_time()
 {
-	return system_time_nsecs() / 1000;
+	bigtime_t stopped = sStoppedTime.load(std::memory_order_relaxed);
+	return stopped >= 0 ? stopped : system_time_nsecs() / 1000;
+}
+
+void BPrivate::set_stopped_system_time(bigtime_t at)
+{
+	sStoppedTime.store(at < 0 ? -1 : at, std::memory_order_relaxed);
+}
+
+bigtime_t BPrivate::stopped_system_time()
+{
+	return sStoppedTime.load(std::memory_order_relaxed);
 }
 
 nanotime_t system_time_nsecs()

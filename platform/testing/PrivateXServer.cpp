@@ -5,13 +5,16 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -22,22 +25,47 @@ namespace {
 
 constexpr bigtime_t kStartLimit = 15000000;
 
-// Starts argv[0] with stdout and stderr going nowhere; -1 when it cannot start.
+// The program's path along PATH; empty when there is none.
+std::string Find(const std::string& program)
+{
+	const char* path = getenv("PATH");
+	std::string directories = path != nullptr ? path : "/usr/bin:/bin";
+	for (size_t start = 0; start <= directories.size();) {
+		size_t end = directories.find(':', start);
+		if (end == std::string::npos)
+			end = directories.size();
+		std::string candidate = directories.substr(start, end - start) + "/" + program;
+		if (access(candidate.c_str(), X_OK) == 0)
+			return candidate;
+		start = end + 1;
+	}
+	return "";
+}
+
+// Starts args[0] with stdout and stderr going nowhere; it is ended with this process, also
+// when a test crashes. -1 when it cannot start.
 pid_t Spawn(const std::vector<std::string>& args, char** environment)
 {
+	std::string program = Find(args[0]);
+	if (program.empty())
+		return -1;
 	std::vector<char*> argv;
 	for (const std::string& arg : args)
 		argv.push_back(const_cast<char*>(arg.c_str()));
 	argv.push_back(nullptr);
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-	pid_t pid = -1;
-	if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environment) != 0)
-		pid = -1;
-	posix_spawn_file_actions_destroy(&actions);
-	return pid;
+	pid_t parent = getpid();
+	pid_t pid = fork();
+	if (pid != 0)
+		return pid;
+	// Only async-signal-safe calls until exec: the test process has threads.
+	prctl(PR_SET_PDEATHSIG, SIGTERM);
+	if (getppid() != parent)
+		_exit(1);
+	int nowhere = open("/dev/null", O_WRONLY);
+	dup2(nowhere, 1);
+	dup2(nowhere, 2);
+	execve(program.c_str(), argv.data(), environment);
+	_exit(127);
 }
 
 void End(pid_t& pid)
@@ -126,6 +154,48 @@ bool PrivateXServer::_StartWindowManager()
 		snooze(10000);
 	}
 	return false;
+}
+
+std::string PrivateXServer::Run(const std::string& command, const std::function<void()>& pump) const
+{
+	std::string output;
+	std::atomic<bool> done{false};
+	std::thread runner([&] {
+		std::string full = "DISPLAY=" + fDisplay + " " + command + " 2>/dev/null";
+		if (FILE* pipe = popen(full.c_str(), "r")) {
+			char buffer[256];
+			size_t n;
+			while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+				output.append(buffer, n);
+			pclose(pipe);
+		}
+		done = true;
+	});
+	bigtime_t limit = system_time() + 20000000;
+	while (!done && system_time() < limit)
+		pump();
+	runner.join();
+	return output;
+}
+
+BPoint PrivateXServer::WindowPosition(const std::string& title,
+                                      const std::function<void()>& pump) const
+{
+	std::string shell =
+	    Run("xdotool search --name '^" + title + "$' getwindowgeometry --shell", pump);
+	int x = -1, y = -1;
+	size_t at = shell.find("X=");
+	if (at != std::string::npos)
+		std::sscanf(shell.c_str() + at, "X=%d\nY=%d", &x, &y);
+	return BPoint(x, y);
+}
+
+std::string PrivateXServer::Moves(std::initializer_list<BPoint> points)
+{
+	std::string command;
+	for (BPoint p : points)
+		command += " mousemove --sync " + std::to_string((int)p.x) + " " + std::to_string((int)p.y);
+	return command;
 }
 
 } // namespace wf::testing

@@ -4,10 +4,13 @@
 #ifndef WF_TESTING_PRIVATE_X_SERVER_H
 #define WF_TESTING_PRIVATE_X_SERVER_H
 
+#include <Point.h>
 #include <SupportDefs.h>
 
 #include <sys/types.h>
 
+#include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace wf::testing {
@@ -20,6 +23,16 @@ public:
 
 	// The display's name (":N"), or null when Xvfb or the window manager did not start.
 	const char* Display() const { return fDisplay.empty() ? nullptr : fDisplay.c_str(); }
+
+	// Runs a shell command (xdotool, say) against the display, its standard error dropped,
+	// calling pump meanwhile so the program's display server goes on answering it; returns
+	// what the command printed. Stops pumping after 20 seconds and waits for the command.
+	std::string Run(const std::string& command, const std::function<void()>& pump) const;
+	// Where the X server has the left-top corner of the window whose title is exactly
+	// title; (-1, -1) when it cannot tell.
+	BPoint WindowPosition(const std::string& title, const std::function<void()>& pump) const;
+	// An xdotool chain moving the pointer through points, waiting for each to arrive.
+	static std::string Moves(std::initializer_list<BPoint> points);
 
 private:
 	PrivateXServer(const PrivateXServer&) = delete;

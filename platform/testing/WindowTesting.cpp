@@ -163,15 +163,15 @@ void Wheel(BWindow* window, float deltaY, float deltaX)
 	WaitUntilIdle(window);
 }
 
-void KeyPress(BWindow* window, const char* bytes, uint32 modifiers)
+void KeyPress(BWindow* window, const char* bytes, uint32 modifiers, bigtime_t when)
 {
 	DisplayHeadless* headless = Headless();
 	if (headless == nullptr || window == nullptr || bytes == nullptr)
 		return;
 	int32 id = WindowPort::IdOf(window);
 	int32 raw = (uint8)bytes[0] < 0x80 ? bytes[0] : 0;
-	headless->InjectKey(id, DisplayInput::kKeyDown, raw, raw, bytes, modifiers);
-	headless->InjectKey(id, DisplayInput::kKeyUp, raw, raw, bytes, modifiers);
+	headless->InjectKey(id, DisplayInput::kKeyDown, raw, raw, bytes, modifiers, when);
+	headless->InjectKey(id, DisplayInput::kKeyUp, raw, raw, bytes, modifiers, when);
 	WaitUntilIdle(window);
 }
 
@@ -181,14 +181,14 @@ void KeyPress(BWindow* window, char byteCode, uint32 modifiers)
 	KeyPress(window, bytes, modifiers);
 }
 
-void Type(BWindow* window, const char* text)
+void Type(BWindow* window, const char* text, bigtime_t when)
 {
 	if (text == nullptr)
 		return;
 	for (size_t i = 0; text[i] != '\0';) {
 		char bytes[kUtf8CharacterBytes];
 		i += CopyUtf8Character(text + i, bytes);
-		KeyPress(window, bytes, 0);
+		KeyPress(window, bytes, 0, when);
 	}
 }
 

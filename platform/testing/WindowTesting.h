@@ -61,11 +61,11 @@ void ScreenPointer(uint32 what, BPoint screenWhere, uint32 buttons);
 void Wheel(BWindow* window, float deltaY, float deltaX = 0);
 
 // A key press and release typing bytes (one character, UTF-8, or a byte code such as
-// B_ENTER), to the window's focus view.
-void KeyPress(BWindow* window, const char* bytes, uint32 modifiers = 0);
+// B_ENTER), to the window's focus view; when < 0 uses the current time.
+void KeyPress(BWindow* window, const char* bytes, uint32 modifiers = 0, bigtime_t when = -1);
 void KeyPress(BWindow* window, char byteCode, uint32 modifiers = 0);
-// One key press per UTF-8 character.
-void Type(BWindow* window, const char* text);
+// One key press per UTF-8 character, all stamped when (the current time when < 0).
+void Type(BWindow* window, const char* text, bigtime_t when = -1);
 // The window manager's close button.
 void RequestClose(BWindow* window);
 

@@ -4,21 +4,7 @@
 
 #include <cstdint>
 
-namespace {
-
-void Put16(std::vector<unsigned char>& out, uint32_t value)
-{
-	out.push_back(value & 0xff);
-	out.push_back((value >> 8) & 0xff);
-}
-
-void Put32(std::vector<unsigned char>& out, uint32_t value)
-{
-	Put16(out, value & 0xffff);
-	Put16(out, value >> 16);
-}
-
-} // namespace
+#include "LittleEndian.h"
 
 std::vector<unsigned char> BmpBytes(const BBitmap& bitmap)
 {

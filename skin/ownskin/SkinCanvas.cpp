@@ -8,7 +8,7 @@
 using namespace ownskin;
 
 SkinCanvas::SkinCanvas(BBitmap* sheet)
-    : fPainter(std::make_unique<Painter>(sheet)), fWidth(sheet->Bounds().IntegerWidth() + 1),
+    : fPainter(std::make_unique<wf::Painter>(sheet)), fWidth(sheet->Bounds().IntegerWidth() + 1),
       fHeight(sheet->Bounds().IntegerHeight() + 1)
 {
 }

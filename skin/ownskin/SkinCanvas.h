@@ -12,7 +12,9 @@
 #include <memory>
 
 class BBitmap;
+namespace wf {
 class Painter;
+}
 
 class SkinCanvas
 {
@@ -49,7 +51,7 @@ public:
 	static float TextWidth(const char* text, const BFont& font);
 
 private:
-	std::unique_ptr<Painter> fPainter;
+	std::unique_ptr<wf::Painter> fPainter;
 	int32 fWidth;
 	int32 fHeight;
 };

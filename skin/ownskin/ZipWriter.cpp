@@ -4,6 +4,8 @@
 #include <cstring>
 #include <zlib.h>
 
+#include "LittleEndian.h"
+
 namespace {
 
 // 2024-05-01 12:00:00 in MS-DOS form.
@@ -11,18 +13,6 @@ constexpr uint16_t kDosTime = 12 << 11;
 constexpr uint16_t kDosDate = ((2024 - 1980) << 9) | (5 << 5) | 1;
 constexpr uint16_t kVersion = 20;
 constexpr uint16_t kDeflate = 8;
-
-void Put16(std::vector<unsigned char>& out, uint32_t value)
-{
-	out.push_back(value & 0xff);
-	out.push_back((value >> 8) & 0xff);
-}
-
-void Put32(std::vector<unsigned char>& out, uint32_t value)
-{
-	Put16(out, value & 0xffff);
-	Put16(out, value >> 16);
-}
 
 bool Deflate(const std::vector<unsigned char>& input, std::vector<unsigned char>& output)
 {
@@ -43,6 +33,20 @@ bool Deflate(const std::vector<unsigned char>& input, std::vector<unsigned char>
 
 } // namespace
 
+void ZipWriter::_PutFields(std::vector<unsigned char>& out, const Entry& entry)
+{
+	Put16(out, kVersion); // needed to extract
+	Put16(out, 0);        // flags
+	Put16(out, kDeflate);
+	Put16(out, kDosTime);
+	Put16(out, kDosDate);
+	Put32(out, uint32_t(entry.crc));
+	Put32(out, uint32_t(entry.compressedSize));
+	Put32(out, uint32_t(entry.size));
+	Put16(out, uint32_t(entry.name.size()));
+	Put16(out, 0); // extra field
+}
+
 bool ZipWriter::Add(const std::string& name, const std::vector<unsigned char>& content)
 {
 	std::vector<unsigned char> packed;
@@ -51,16 +55,7 @@ bool ZipWriter::Add(const std::string& name, const std::vector<unsigned char>& c
 	Entry entry{name, crc32(0, content.data(), uInt(content.size())), packed.size(), content.size(),
 	            fBytes.size()};
 	Put32(fBytes, 0x04034b50);
-	Put16(fBytes, kVersion);
-	Put16(fBytes, 0); // flags
-	Put16(fBytes, kDeflate);
-	Put16(fBytes, kDosTime);
-	Put16(fBytes, kDosDate);
-	Put32(fBytes, uint32_t(entry.crc));
-	Put32(fBytes, uint32_t(entry.compressedSize));
-	Put32(fBytes, uint32_t(entry.size));
-	Put16(fBytes, uint32_t(name.size()));
-	Put16(fBytes, 0); // extra field
+	_PutFields(fBytes, entry);
 	fBytes.insert(fBytes.end(), name.begin(), name.end());
 	fBytes.insert(fBytes.end(), packed.begin(), packed.end());
 	fEntries.push_back(entry);
@@ -74,16 +69,7 @@ std::vector<unsigned char> ZipWriter::Finish() const
 	for (const Entry& entry : fEntries) {
 		Put32(out, 0x02014b50);
 		Put16(out, kVersion); // made by
-		Put16(out, kVersion); // needed
-		Put16(out, 0);
-		Put16(out, kDeflate);
-		Put16(out, kDosTime);
-		Put16(out, kDosDate);
-		Put32(out, uint32_t(entry.crc));
-		Put32(out, uint32_t(entry.compressedSize));
-		Put32(out, uint32_t(entry.size));
-		Put16(out, uint32_t(entry.name.size()));
-		Put16(out, 0); // extra field
+		_PutFields(out, entry);
 		Put16(out, 0); // comment
 		Put16(out, 0); // disk
 		Put16(out, 0); // internal attributes

@@ -24,6 +24,10 @@ private:
 		size_t offset;
 	};
 
+	// The fields a local header and a directory entry share, from "version needed" to the
+	// extra field's length.
+	static void _PutFields(std::vector<unsigned char>& out, const Entry& entry);
+
 	std::vector<unsigned char> fBytes;
 	std::vector<Entry> fEntries;
 };

@@ -185,6 +185,14 @@ int32 AppTest::Progress()
 	});
 }
 
+int32 AppTest::Volume()
+{
+	return _Read<int32>([&] {
+		auto* slider = dynamic_cast<BSlider*>(_Find("vol"));
+		return slider != nullptr ? slider->Value() : -1;
+	});
+}
+
 std::vector<std::string> AppTest::StationRows()
 {
 	return _Read<std::vector<std::string>>([&] {
@@ -299,6 +307,26 @@ void AppTest::SignInAndLoadStations()
 {
 	SignIn("demo@wrenfold.test", "demo");
 	ASSERT_TRUE(WaitFor([&] { return Status() == "Select a station."; })) << Status();
+}
+
+BWindow* AppTest::SearchStations(const char* text)
+{
+	ClickButtonLabelled("+ Add Station");
+	BWindow* search = WaitForWindow("Add Station");
+	if (search == nullptr || !WaitUntilIdle(search))
+		return nullptr;
+	Type(search, text);
+	KeyPress(search, B_ENTER);
+	return search;
+}
+
+int32 AppTest::ResultRows(BWindow* search)
+{
+	if (!search->Lock())
+		return -1;
+	int32 count = static_cast<BListView*>(search->FindView("results"))->CountItems();
+	search->Unlock();
+	return count;
 }
 
 int AppTest::CountRequests(const std::string& method)

@@ -41,6 +41,7 @@ protected:
 	std::string TimeLabel();
 	std::string FormMessage();
 	int32 Progress();
+	int32 Volume(); // the volume slider
 	std::vector<std::string> StationRows();
 	bool NowPlayingHasArt();
 	std::string NowPlayingTitle();
@@ -57,6 +58,11 @@ protected:
 	void ChooseStation(int32 row);
 	// Signs in as the demo account and waits for the station list.
 	void SignInAndLoadStations();
+	// Opens the station search from the player and searches for `text`; null when no
+	// search window came.
+	BWindow* SearchStations(const char* text);
+	// The rows a search window lists, -1 once it is gone.
+	static int32 ResultRows(BWindow* search);
 
 	// Service log helpers.
 	int CountRequests(const std::string& method);

@@ -288,20 +288,9 @@ TEST_F(AppTest, AStationAddedThroughTheSearchWindowJoinsTheList)
 	StartService();
 	StartProgram();
 	SignInAndLoadStations();
-	ClickButtonLabelled("+ Add Station");
-	BWindow* search = WaitForWindow("Add Station");
+	BWindow* search = SearchStations("lowland");
 	ASSERT_NE(search, nullptr);
-	ASSERT_TRUE(WaitUntilIdle(search));
-	Type(search, "lowland");
-	KeyPress(search, B_ENTER);
-	auto rows = [&] {
-		if (!search->Lock())
-			return int32(-1);
-		int32 count = static_cast<BListView*>(search->FindView("results"))->CountItems();
-		search->Unlock();
-		return count;
-	};
-	ASSERT_TRUE(WaitFor([&] { return rows() == 1; }));
+	ASSERT_TRUE(WaitFor([&] { return ResultRows(search) == 1; }));
 	ASSERT_TRUE(search->Lock());
 	static_cast<BListView*>(search->FindView("results"))->Select(0);
 	search->Unlock();

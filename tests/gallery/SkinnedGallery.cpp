@@ -1,12 +1,13 @@
-// wrenfold-skinned: opens the skinned windows on a skin archive, with a synthetic track
-// playing into the analyser, for a person to look at and try them before the program's
-// skin mode drives them.
+// wrenfold-skinned: opens the skinned windows on a skin archive, the main player with a
+// synthetic track playing into the analyser and the station list and equaliser docked under
+// it, for a person to look at and try them before the program's skin mode drives them.
 //
 //     wrenfold-skinned SKIN.wsz [--scale 2] [--smooth] [--seconds N] [--at X,Y]
 //
 // The application plays the main window's part: it answers the windows' messages (play and
 // pause, previous and next restart the track, volume, balance, seek, double size, smoothing,
-// the toggles) and pushes the playback state into the main player once a second. "Exit
+// the toggles, a station chosen in the list becomes the current one) and pushes the playback
+// state into the main player once a second. "Exit
 // Skin Mode", "Quit" and closing end the program. A skin that cannot be read is reported
 // on standard error (exit status 1); its windows would find no sheets.
 #include <Application.h>
@@ -20,6 +21,12 @@
 #include <string>
 
 #include "AudioBuf.h"
+#include "EqView.h"
+#include "EqWindow.h"
+#include "PlaylistView.h"
+#include "PlaylistWindow.h"
+#include "SkinDock.h"
+#include "SkinListView.h"
 #include "SkinMainView.h"
 #include "SkinWindow.h"
 #include "SyntheticTrack.h"
@@ -30,6 +37,13 @@ namespace {
 constexpr uint32 kMsgTick = 'Tick';
 constexpr uint32 kMsgClock = 'Clok';
 constexpr bigtime_t kClockInterval = 20000;
+
+const char* const kStations[] = {
+    "Today's Hits Radio", "Jazz Classics",    "Indie Rock Radio", "Lo-Fi Beats",
+    "Classical Focus",    "Blues Highway",    "Deep House",       "Folk Roots",
+    "Soul Kitchen",       "Ambient Sleep",    "Bossa Nova Café",  "Synthwave Nights",
+    "Chamber Music Hour", "Reggae Sunsplash", "Piano Bar",        "Northern Soul",
+};
 
 struct Options
 {
@@ -74,6 +88,20 @@ public:
 		fMain->view->duration = fOptions.seconds;
 		fMain->Show();
 
+		// Stacked under the main player, each on the bottom row of the one above, as a
+		// drag would snap them: so they start docked.
+		const int s = fSkin.scale;
+		const BPoint at = screen.LeftTop() + fOptions.at;
+		fPlaylist = new PlaylistWindow(at + BPoint(0, 116 * s - 1), &fSkin, BMessenger(this), s);
+		fPlaylist->view->list->SetRows(
+		    std::vector<std::string>(std::begin(kStations), std::end(kStations)));
+		fPlaylist->view->list->MarkCurrent(2);
+		fPlaylist->Show();
+		fEq = new EqWindow(at + BPoint(0, 232 * s - 2), &fSkin, BMessenger(this), s);
+		fEq->Show();
+		fDock.Build(fMain, fPlaylist, fEq);
+		_GiveDock(&fDock);
+
 		_Play();
 		BMessage tick(kMsgTick);
 		fTick = new BMessageRunner(BMessenger(this), &tick, 1000000);
@@ -83,9 +111,15 @@ public:
 	bool QuitRequested() override
 	{
 		// The skinned windows only hide on a close request: end them here.
-		if (fMain != nullptr && fMain->Lock())
-			fMain->Quit();
+		_GiveDock(nullptr);
+		fDock.Clear();
+		for (BWindow* window : _Windows()) {
+			if (window->Lock())
+				window->Quit();
+		}
 		fMain = nullptr;
+		fPlaylist = nullptr;
+		fEq = nullptr;
 		return true;
 	}
 
@@ -128,6 +162,12 @@ public:
 		case 'SkTg':
 		case 'EqTg':
 			_Toggle(message->what);
+			break;
+		case 'Stnx':
+			if (fPlaylist != nullptr && fPlaylist->Lock()) {
+				fPlaylist->view->list->MarkCurrent(message->GetInt32("index", -1));
+				fPlaylist->Unlock();
+			}
 			break;
 		case 'SkCl':
 			PostMessage(B_QUIT_REQUESTED);
@@ -192,23 +232,76 @@ private:
 		fMain->Unlock();
 	}
 
+	std::vector<BWindow*> _Windows() const
+	{
+		std::vector<BWindow*> windows;
+		for (BWindow* window : {static_cast<BWindow*>(fMain), static_cast<BWindow*>(fPlaylist),
+		                        static_cast<BWindow*>(fEq)}) {
+			if (window != nullptr)
+				windows.push_back(window);
+		}
+		return windows;
+	}
+
+	void _GiveDock(SkinDock* dock)
+	{
+		if (fMain != nullptr && fMain->Lock()) {
+			fMain->view->dock = dock;
+			fMain->Unlock();
+		}
+		if (fPlaylist != nullptr && fPlaylist->Lock()) {
+			fPlaylist->view->dock = dock;
+			fPlaylist->Unlock();
+		}
+		if (fEq != nullptr && fEq->Lock()) {
+			fEq->view->dock = dock;
+			fEq->Unlock();
+		}
+	}
+
+	// The sheets are rebuilt while every window is locked, so none draws meanwhile; the
+	// station list and equaliser are stacked under the main player again.
 	void _Rescale(uint32 what)
 	{
-		if (fMain == nullptr || !fMain->Lock())
-			return;
+		std::vector<BWindow*> locked;
+		for (BWindow* window : _Windows()) {
+			if (window->Lock())
+				locked.push_back(window);
+		}
 		int scale = what == 'Sk2x' ? 3 - fSkin.scale : fSkin.scale;
 		bool smooth = what == 'SkSm' ? !fSkin.smooth : fSkin.smooth;
 		fSkin.SetScale(scale, smooth);
-		fMain->ReloadSkin(fSkin.scale);
-		fMain->Unlock();
+		for (BWindow* window : locked)
+			window->Unlock();
+		const int s = fSkin.scale;
+		fMain->ReloadSkin(s);
+		const BPoint at = fMain->Frame().LeftTop();
+		_MoveTo(fPlaylist, at + BPoint(0, 116 * s - 1));
+		fPlaylist->ReloadSkin(s);
+		_MoveTo(fEq, at + BPoint(0, 232 * s - 2));
+		fEq->ReloadSkin(&fSkin, s);
+		fDock.UpdateDock();
+	}
+
+	static void _MoveTo(BWindow* window, BPoint to)
+	{
+		if (window->Lock()) {
+			window->MoveTo(to);
+			window->Unlock();
+		}
 	}
 
 	void _Toggle(uint32 what)
 	{
+		BWindow* window = what == 'SkTg' ? static_cast<BWindow*>(fPlaylist) : fEq;
+		if (window->IsHidden())
+			window->Show();
+		else
+			window->Hide();
 		if (fMain == nullptr || !fMain->Lock())
 			return;
 		bool& shown = what == 'SkTg' ? fMain->view->playlistShown : fMain->view->eqShown;
-		shown = !shown;
+		shown = !window->IsHidden();
 		fMain->view->Invalidate();
 		fMain->Unlock();
 	}
@@ -216,6 +309,9 @@ private:
 	Options fOptions;
 	WinampSkin fSkin;
 	SkinWindow* fMain = nullptr;
+	PlaylistWindow* fPlaylist = nullptr;
+	EqWindow* fEq = nullptr;
+	SkinDock fDock;
 	BSoundPlayer* fPlayer = nullptr;
 	BMessageRunner* fTick = nullptr;
 	BMessageRunner* fClock = nullptr;

@@ -19,12 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace wf::testing {
@@ -148,36 +146,13 @@ protected:
 	// Runs a command against the display while this thread pumps SDL; its output.
 	std::string RunWhilePumping(const std::string& command)
 	{
-		std::string output;
-		std::atomic<bool> done{false};
-		std::thread runner([&] {
-			std::string full = "DISPLAY=" + std::string(fX->Display()) + " " + command;
-			if (FILE* pipe = popen(full.c_str(), "r")) {
-				char buffer[256];
-				size_t n;
-				while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-					output.append(buffer, n);
-				pclose(pipe);
-			}
-			done = true;
-		});
-		bigtime_t limit = system_time() + 20000000;
-		while (!done && system_time() < limit)
-			fSdl->Pump(2000);
-		runner.join();
-		return output;
+		return fX->Run(command, [this] { fSdl->Pump(2000); });
 	}
 
 	// Where the X server has the window's left-top corner, (-1, -1) when it cannot tell.
 	BPoint XPosition()
 	{
-		std::string shell =
-		    RunWhilePumping("xdotool search --name '^drag test$' getwindowgeometry --shell");
-		int x = -1, y = -1;
-		size_t at = shell.find("X=");
-		if (at != std::string::npos)
-			sscanf(shell.c_str() + at, "X=%d\nY=%d", &x, &y);
-		return BPoint(x, y);
+		return fX->WindowPosition("drag test", [this] { fSdl->Pump(2000); });
 	}
 
 	// Pumps until the window's frame and the X server both have its left-top at where.
@@ -189,15 +164,6 @@ protected:
 			Pump(10);
 		EXPECT_EQ(window->Frame().LeftTop(), where);
 		EXPECT_EQ(XPosition(), where);
-	}
-
-	static std::string Moves(const std::vector<BPoint>& points)
-	{
-		std::string command;
-		for (BPoint p : points)
-			command +=
-			    " mousemove --sync " + std::to_string((int)p.x) + " " + std::to_string((int)p.y);
-		return command;
 	}
 
 	std::unique_ptr<PrivateXServer> fX;
@@ -219,15 +185,15 @@ TEST_P(SdlDrag, TheWindowFollowsThePointerAndAHeldViewHearsItOutside)
 	ExpectAt(window, BPoint(300, 200));
 
 	// Dragged by the left half, pressed 10 pixels in from the corner.
-	std::vector<BPoint> path = {{320, 215}, {390, 260}, {480, 300}, {610, 420}, {700, 450}};
-	RunWhilePumping("xdotool mousemove --sync 310 210 mousedown 1" + Moves(path) +
-	                " mouseup 1 2>/dev/null");
+	RunWhilePumping(
+	    "xdotool mousemove --sync 310 210 mousedown 1" +
+	    PrivateXServer::Moves({{320, 215}, {390, 260}, {480, 300}, {610, 420}, {700, 450}}) +
+	    " mouseup 1");
 	ExpectAt(window, BPoint(690, 440));
 
 	// The right half holds the pointer out of the window and hears the release there.
-	path = {{820, 480}, {820, 700}, {1000, 760}};
-	RunWhilePumping("xdotool mousemove --sync 800 470 mousedown 1" + Moves(path) +
-	                " mouseup 1 2>/dev/null");
+	RunWhilePumping("xdotool mousemove --sync 800 470 mousedown 1" +
+	                PrivateXServer::Moves({{820, 480}, {820, 700}, {1000, 760}}) + " mouseup 1");
 	bigtime_t limit = system_time() + 10000000;
 	while (system_time() < limit && window->fView->Releases().size() < 2)
 		Pump(10);

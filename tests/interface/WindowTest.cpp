@@ -266,5 +266,46 @@ TEST_F(WindowGeometry, FrameAndVisibilityMayBeReadWithoutTheLock)
 	EXPECT_EQ(torn, 0);
 }
 
+TEST_F(WindowGeometry, MovesByFromTwoThreadsAllCount)
+{
+	MakeWindow(BRect(0, 0, 99, 99));
+	Start();
+	auto mover = [this] {
+		for (int i = 0; i < 500; i++)
+			fWindow->MoveBy(1, 2);
+	};
+	std::thread other(mover);
+	mover();
+	other.join();
+	ASSERT_TRUE(WaitUntilIdle(fWindow));
+	EXPECT_EQ(fWindow->Frame().LeftTop(), BPoint(1000, 2000));
+}
+
+// A view in a window changed by a thread that does not hold the window's lock stops the
+// program, naming the call.
+TEST_F(WindowGeometry, ChangingAViewWithoutTheWindowsLockStops)
+{
+#if !WF_LOCK_CHECKS
+	GTEST_SKIP() << "built without the lock checks";
+#endif
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	MakeWindow();
+	ProbeView* view = new ProbeView(BRect(0, 0, 49, 49), "view");
+	fWindow->AddChild(view);
+	Start();
+	const struct
+	{
+		const char* call;
+		std::function<void()> change;
+	} cases[] = {
+	    {"Invalidate", [&] { view->Invalidate(); }},
+	    {"SetHighColor", [&] { view->SetHighColor(1, 2, 3); }},
+	    {"AddChild", [&] { view->AddChild(new BView(BRect(0, 0, 9, 9), "child", 0, 0)); }},
+	    {"FillRect", [&] { view->FillRect(BRect(0, 0, 9, 9)); }},
+	};
+	for (const auto& c : cases)
+		EXPECT_DEATH(c.change(), std::string(c.call) + ".*not locked") << c.call;
+}
+
 } // namespace
 } // namespace wf::testing

@@ -157,21 +157,27 @@ TEST_F(FilePanelTest, TypingSelectsTheFirstEntryStartingWithTheTypedName)
 		}
 		return index;
 	};
-	// Rows: music/, zeta/, .hidden, alpha.txt.
-	Type(fWindow, "ZE");
+	// Rows: music/, zeta/, .hidden, alpha.txt. The keys' own times count, not the clock's.
+	const bigtime_t t = system_time();
+	Type(fWindow, "ZE", t);
 	EXPECT_EQ(selected(), 1) << "case aside";
-	Type(fWindow, "x");
+	Type(fWindow, "x", t);
 	EXPECT_EQ(selected(), 1) << "no entry starts with \"zex\": the selection stays";
 	// After a pause, typing starts a new name.
-	snooze(1100000);
-	Type(fWindow, "al");
-	EXPECT_EQ(selected(), 3);
+	Type(fWindow, "mu", t + 1100000);
+	EXPECT_EQ(selected(), 0);
+	KeyPress(fWindow, B_ENTER);
+	ASSERT_TRUE(WaitUntilIdle(fWindow)); // the Open button's message
+	ASSERT_EQ(Rows(), (std::vector<std::string>{"track.wsz"}));
+	// In the folder entered, typing starts afresh, however quickly it follows.
+	Type(fWindow, "tr", t + 1100000);
+	EXPECT_EQ(selected(), 0);
 	KeyPress(fWindow, B_ENTER);
 	BMessage answer;
 	ASSERT_TRUE(fTarget->recorder.WaitFor('Skin', &answer));
 	entry_ref ref;
 	ASSERT_EQ(answer.FindRef("refs", &ref), B_OK);
-	EXPECT_STREQ(ref.name, "alpha.txt");
+	EXPECT_STREQ(ref.name, "track.wsz");
 }
 
 TEST_F(FilePanelTest, ChoosingAFileSendsItsRefAndHidesThePanel)

@@ -105,14 +105,9 @@ TEST(LooperTest, WaitingForTheLockOfALooperThatQuitsFails)
 	ASSERT_TRUE(looper->Lock());
 	looper->AddHandler(handler);
 
-	std::atomic<bool> waiting{false};
 	std::atomic<bool> lockedTarget{true};
-	std::thread waiter([&] {
-		waiting = true;
-		lockedTarget = messenger.LockTarget();
-	});
-	ASSERT_TRUE(WaitForFlag(waiting));
-	snooze(20000); // give the waiter time to block inside LockTarget
+	std::thread waiter([&] { lockedTarget = messenger.LockTarget(); });
+	ASSERT_TRUE(WaitUntil([looper] { return looper->LockWaiters() == 1; }));
 	// The handler goes with the looper; delete it first, as its owner would.
 	looper->RemoveHandler(handler);
 	delete handler;

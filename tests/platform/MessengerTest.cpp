@@ -185,22 +185,16 @@ TEST(MessengerTest, MessagesQueuedAtQuitAreDroppedAndWaitersReleased)
 	looper->Run();
 	BMessenger messenger(looper);
 	ASSERT_TRUE(looper->Lock());
-	std::atomic<bool> started{false};
 	status_t sent = B_ERROR;
 	BMessage reply;
-	std::thread asker([&] {
-		started = true;
-		sent = messenger.SendMessage('Ask?', &reply);
-	});
-	ASSERT_TRUE(WaitForFlag(started));
-	snooze(20000); // let the question reach the queue before quitting
+	std::thread asker([&] { sent = messenger.SendMessage('Ask?', &reply); });
+	// The question waits in the queue, or the looper's thread took it and waits for the lock.
+	ASSERT_TRUE(
+	    WaitUntil([looper] { return looper->IsMessageWaiting() || looper->LockWaiters() == 1; }));
 	looper->Quit();
 	asker.join();
-	// Either the question was queued and dropped (no reply), or it came too late.
-	if (sent == B_OK)
-		EXPECT_EQ(reply.what, (uint32)B_NO_REPLY);
-	else
-		EXPECT_EQ(sent, B_BAD_PORT_ID);
+	EXPECT_EQ(sent, B_OK);
+	EXPECT_EQ(reply.what, (uint32)B_NO_REPLY);
 }
 
 } // namespace

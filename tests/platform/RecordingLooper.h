@@ -10,6 +10,10 @@
 
 #include <Looper.h>
 
+#include "app/LooperPort.h"
+
+#include <functional>
+
 class RecordingLooper : public BLooper
 {
 public:
@@ -51,6 +55,9 @@ public:
 		                         [&] { return fEntries.size() >= count; });
 	}
 
+	// Threads blocked waiting for this looper's lock.
+	int32 LockWaiters() { return _Port()->CountLockWaiters(); }
+
 	std::vector<Entry> Entries()
 	{
 		std::lock_guard<std::mutex> guard(fLock);
@@ -73,16 +80,21 @@ private:
 	std::vector<Entry> fEntries;
 };
 
-// Waits for a flag with a generous bound; true when it was set.
-inline bool WaitForFlag(const std::atomic<bool>& flag)
+// Waits for a condition with a generous bound; true when it came.
+inline bool WaitUntil(const std::function<bool()>& condition)
 {
 	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-	while (!flag.load()) {
+	while (!condition()) {
 		if (std::chrono::steady_clock::now() > deadline)
 			return false;
 		snooze(1000);
 	}
 	return true;
+}
+
+inline bool WaitForFlag(const std::atomic<bool>& flag)
+{
+	return WaitUntil([&flag] { return flag.load(); });
 }
 
 #endif

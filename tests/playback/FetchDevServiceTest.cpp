@@ -3,6 +3,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "AudioBuf.h"
 #include "DecodeWorker.h"
 #include "DevService.h"
@@ -83,7 +87,14 @@ TEST_F(FetchDevService, MediaOverHttpAndVerifiedHttps)
 		    {"cut off half-way", service.MediaUrl(Media::CutOff, tls),
 		     track.substr(0, track.size() / 2), 1},
 		    {"stalled", service.MediaUrl(Media::Stall, tls), "", 0},
+		    {"cover art", service.MediaUrl(Media::Art, tls, 2), service.MediaBody(Media::Art, 2),
+		     1},
 		    {"301", service.MediaUrl(Media::Redirect, tls, 301), track, 2},
+		    {"302", service.MediaUrl(Media::Redirect, tls, 302), track, 2},
+		    {"303", service.MediaUrl(Media::Redirect, tls, 303), track, 2},
+		    {"307", service.MediaUrl(Media::Redirect, tls, 307), track, 2},
+		    {"lower-case location",
+		     service.MediaUrl(Media::LowercaseHeaders, tls, 0, "/fault/redirect/302"), track, 2},
 		    {"308 across schemes",
 		     service.MediaUrl(Media::Redirect, tls, 308, service.MediaUrl(Media::Track, !tls, 2)),
 		     service.MediaBody(Media::Track, 2), 2},
@@ -104,6 +115,23 @@ TEST_F(FetchDevService, MediaOverHttpAndVerifiedHttps)
 			          c.exchanges);
 		}
 	}
+}
+
+TEST_F(FetchDevService, AStalledDownloadEndsWithTheStopFlag)
+{
+	DevService& service = Start();
+	std::atomic<bool> stop{false};
+	std::vector<uint8_t> body = {1};
+	std::thread downloader([&] {
+		testing::internal::CaptureStderr();
+		body = Fetch(service.MediaUrl(Media::Stall, true), &stop);
+		testing::internal::GetCapturedStderr();
+	});
+	while (service.Requests().empty())
+		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	stop.store(true);
+	downloader.join();
+	EXPECT_TRUE(body.empty());
 }
 
 // The worker's whole path on the service's tracks: the PCM of the tagged track is that of

@@ -47,7 +47,7 @@ Ink InkOf(const Canvas& canvas, uint32 background)
 
 Ink Draw(const char* text, const BFont& font, BPoint baseline, Canvas& canvas)
 {
-	Painter painter(canvas.Bits(), canvas.BytesPerRow(), canvas.width, canvas.height);
+	wf::Painter painter(canvas.Bits(), canvas.BytesPerRow(), canvas.width, canvas.height);
 	painter.SetHighColor(kBlack);
 	painter.DrawString(text, -1, baseline, font);
 	return InkOf(canvas, kWhite);
@@ -297,7 +297,7 @@ TEST(Font, TextIsClippedAndKeepsItsBackground)
 	Draw("Wrenfold", font, BPoint(4, 30), full);
 
 	Canvas clipped(120, 40, kWhite);
-	Painter painter(clipped.Bits(), clipped.BytesPerRow(), clipped.width, clipped.height);
+	wf::Painter painter(clipped.Bits(), clipped.BytesPerRow(), clipped.width, clipped.height);
 	BRegion clip(BRect(20, 0, 50, 39));
 	painter.SetClipping(&clip);
 	painter.SetHighColor(kBlack);

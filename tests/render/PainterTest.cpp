@@ -104,7 +104,7 @@ TEST(PainterFillRect, CoversExactlyTheInclusiveRectangle)
 	for (const FillCase& test : cases) {
 		SCOPED_TRACE(test.name);
 		Canvas canvas(20, 15, kBackground);
-		Painter painter(canvas.Bits(), canvas.BytesPerRow(), canvas.width, canvas.height);
+		wf::Painter painter(canvas.Bits(), canvas.BytesPerRow(), canvas.width, canvas.height);
 		BRegion region;
 		for (const BRect& rect : test.clip)
 			region.Include(rect);
@@ -123,7 +123,7 @@ TEST(PainterFillRect, CoversExactlyTheInclusiveRectangle)
 TEST(PainterShapes, StrokeRectAndLinesAreOnePixelAndIncludeBothEnds)
 {
 	Canvas canvas(16, 12, kBackground);
-	Painter painter(canvas.Bits(), canvas.BytesPerRow(), canvas.width, canvas.height);
+	wf::Painter painter(canvas.Bits(), canvas.BytesPerRow(), canvas.width, canvas.height);
 	painter.SetHighColor(kRed);
 	painter.StrokeRect(BRect(1, 1, 6, 4));
 	painter.StrokeLine(BPoint(9, 1), BPoint(14, 6));   // diagonal
@@ -141,7 +141,7 @@ TEST(PainterShapes, StrokeRectAndLinesAreOnePixelAndIncludeBothEnds)
 TEST(PainterShapes, LinesStayInsideTheClipping)
 {
 	Canvas canvas(12, 12, kBackground);
-	Painter painter(canvas.Bits(), canvas.BytesPerRow(), canvas.width, canvas.height);
+	wf::Painter painter(canvas.Bits(), canvas.BytesPerRow(), canvas.width, canvas.height);
 	BRegion clip(BRect(3, 0, 7, 11));
 	painter.SetClipping(&clip);
 	painter.SetHighColor(kRed);
@@ -156,7 +156,7 @@ TEST(PainterShapes, LinesStayInsideTheClipping)
 TEST(PainterShapes, RoundRectHasExactStraightEdgesAndSoftCorners)
 {
 	Canvas canvas(40, 30, kBackground);
-	Painter painter(canvas.Bits(), canvas.BytesPerRow(), canvas.width, canvas.height);
+	wf::Painter painter(canvas.Bits(), canvas.BytesPerRow(), canvas.width, canvas.height);
 	painter.SetHighColor(kRed);
 	painter.FillRoundRect(BRect(5, 4, 34, 25), 8, 8);
 
@@ -189,7 +189,7 @@ TEST(PainterShapes, RoundRectHasExactStraightEdgesAndSoftCorners)
 TEST(PainterShapes, EllipseIsSymmetricAndInsideItsRectangle)
 {
 	Canvas canvas(30, 20, kBackground);
-	Painter painter(canvas.Bits(), canvas.BytesPerRow(), canvas.width, canvas.height);
+	wf::Painter painter(canvas.Bits(), canvas.BytesPerRow(), canvas.width, canvas.height);
 	painter.SetHighColor(kRed);
 	painter.FillEllipse(BRect(2, 3, 25, 16));
 	for (int32 y = 0; y < canvas.height; y++) {
@@ -207,7 +207,7 @@ TEST(PainterShapes, EllipseIsSymmetricAndInsideItsRectangle)
 TEST(PainterShapes, RegionFillAndInvertAreExact)
 {
 	Canvas canvas(16, 10, kBackground);
-	Painter painter(canvas.Bits(), canvas.BytesPerRow(), canvas.width, canvas.height);
+	wf::Painter painter(canvas.Bits(), canvas.BytesPerRow(), canvas.width, canvas.height);
 	painter.SetOrigin(BPoint(2, 1));
 	painter.SetHighColor(kRed);
 	BRegion region(BRect(0, 0, 3, 2));
@@ -226,7 +226,7 @@ TEST(PainterShapes, RegionFillAndInvertAreExact)
 TEST(PainterShapes, StrokedCurvesLeaveTheInsideAlone)
 {
 	Canvas canvas(40, 30, kBackground);
-	Painter painter(canvas.Bits(), canvas.BytesPerRow(), canvas.width, canvas.height);
+	wf::Painter painter(canvas.Bits(), canvas.BytesPerRow(), canvas.width, canvas.height);
 	painter.SetHighColor(kRed);
 	painter.StrokeRoundRect(BRect(1, 1, 18, 28), 4, 4);
 	painter.StrokeEllipse(BRect(21, 1, 38, 28));
@@ -251,7 +251,7 @@ TEST(PainterShapes, StrokedCurvesLeaveTheInsideAlone)
 TEST(PainterShapes, OverModeSkipsTheTransparentColor)
 {
 	Canvas canvas(6, 6, kBackground);
-	Painter painter(canvas.Bits(), canvas.BytesPerRow(), canvas.width, canvas.height);
+	wf::Painter painter(canvas.Bits(), canvas.BytesPerRow(), canvas.width, canvas.height);
 	painter.SetDrawingMode(B_OP_OVER);
 	painter.SetHighColor(B_TRANSPARENT_COLOR);
 	painter.FillRect(BRect(0, 0, 5, 5));
@@ -297,7 +297,7 @@ TEST(PainterBitmap, EqualSizesCopyExactlyInsideTheClipping)
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.name);
 		Canvas canvas(14, 12, kBackground);
-		Painter painter(canvas.Bits(), canvas.BytesPerRow(), canvas.width, canvas.height);
+		wf::Painter painter(canvas.Bits(), canvas.BytesPerRow(), canvas.width, canvas.height);
 		BRegion region;
 		for (const BRect& rect : test.clip)
 			region.Include(rect);
@@ -330,7 +330,7 @@ TEST(PainterBitmap, OverBlendsByAlphaAndSkipsTheTransparentColor)
 	auto rgb = MakeBitmap(3, 1, B_RGB32, {magicPixel, Argb(1, 2, 3, 0), Argb(9, 8, 7)});
 
 	Canvas canvas(4, 3, dst);
-	Painter painter(canvas.Bits(), canvas.BytesPerRow(), canvas.width, canvas.height);
+	wf::Painter painter(canvas.Bits(), canvas.BytesPerRow(), canvas.width, canvas.height);
 	painter.SetDrawingMode(B_OP_OVER);
 	painter.DrawBitmap(rgba.get(), BRect(0, 0, 3, 0), BRect(0, 0, 3, 0));
 	painter.DrawBitmap(rgb.get(), BRect(0, 0, 2, 0), BRect(0, 1, 2, 1));
@@ -358,9 +358,9 @@ TEST(PainterBitmap, BilinearScalingOfTwoByTwo)
 	const uint32 p[4] = {Argb(0, 255, 10), Argb(100, 0, 30), Argb(200, 128, 50), Argb(40, 64, 255)};
 	auto bitmap = MakeBitmap(2, 2, B_RGB32, {p[0], p[1], p[2], p[3]});
 	Canvas canvas(4, 4, kBackground);
-	Painter painter(canvas.Bits(), canvas.BytesPerRow(), canvas.width, canvas.height);
+	wf::Painter painter(canvas.Bits(), canvas.BytesPerRow(), canvas.width, canvas.height);
 	painter.DrawBitmap(bitmap.get(), BRect(0, 0, 1, 1), BRect(0, 0, 3, 3),
-	                   Painter::kFilterBilinear);
+	                   wf::Painter::kFilterBilinear);
 
 	// Pixel centres of the 4 × 4 result fall at 0, ¼, ¾ and 1 of the way between the
 	// source pixels' centres (the outer ones clamp to the edge).
@@ -396,7 +396,7 @@ TEST(PainterBitmap, NearestScalingPicksTheSourcePixelUnderEachCentre)
 	for (const Case& test : cases) {
 		SCOPED_TRACE(test.name);
 		Canvas canvas(10, 8, kBackground);
-		Painter painter(canvas.Bits(), canvas.BytesPerRow(), canvas.width, canvas.height);
+		wf::Painter painter(canvas.Bits(), canvas.BytesPerRow(), canvas.width, canvas.height);
 		painter.DrawBitmap(bitmap.get(), BRect(0, 0, 3, 2), BRect(1, 1, test.width, test.height));
 		ExpectPixels(canvas, [&](int32 x, int32 y) {
 			if (x < 1 || y < 1 || x > test.width || y > test.height)
@@ -410,12 +410,12 @@ TEST(PainterBitmap, ScaledCopyIsClippedLikeAPlainOne)
 {
 	auto bitmap =
 	    MakeBitmap(2, 2, B_RGB32, {Argb(1, 1, 1), Argb(2, 2, 2), Argb(3, 3, 3), Argb(4, 4, 4)});
-	for (uint32 options : {0u, Painter::kFilterBilinear}) {
+	for (uint32 options : {0u, wf::Painter::kFilterBilinear}) {
 		Canvas full(8, 8, kBackground);
-		Painter(full.Bits(), full.BytesPerRow(), 8, 8)
+		wf::Painter(full.Bits(), full.BytesPerRow(), 8, 8)
 		    .DrawBitmap(bitmap.get(), BRect(0, 0, 1, 1), BRect(0, 0, 7, 7), options);
 		Canvas clipped(8, 8, kBackground);
-		Painter painter(clipped.Bits(), clipped.BytesPerRow(), 8, 8);
+		wf::Painter painter(clipped.Bits(), clipped.BytesPerRow(), 8, 8);
 		BRegion clip(BRect(3, 2, 5, 6));
 		painter.SetClipping(&clip);
 		painter.DrawBitmap(bitmap.get(), BRect(0, 0, 1, 1), BRect(0, 0, 7, 7), options);
@@ -431,7 +431,7 @@ TEST(PainterInput, UnusableInputDrawsNothing)
 	BBitmap gray(BRect(0, 0, 1, 1), B_GRAY8);
 	Canvas canvas(8, 8, kBackground);
 	{
-		Painter painter(canvas.Bits(), canvas.BytesPerRow(), canvas.width, canvas.height);
+		wf::Painter painter(canvas.Bits(), canvas.BytesPerRow(), canvas.width, canvas.height);
 		painter.DrawBitmap(nullptr, BRect(0, 0, 1, 1), BRect(0, 0, 1, 1));
 		painter.DrawBitmap(&gray, BRect(0, 0, 1, 1), BRect(0, 0, 1, 1));
 		painter.DrawBitmap(bitmap.get(), BRect(5, 5, 9, 9), BRect(0, 0, 4, 4));
@@ -445,9 +445,9 @@ TEST(PainterInput, UnusableInputDrawsNothing)
 	}
 	// Rows that do not hold the width, and a misaligned buffer, give a painter that
 	// draws nothing.
-	Painter(canvas.Bits(), 8, canvas.width, canvas.height).FillRect(BRect(0, 0, 7, 7));
-	Painter(canvas.Bits() + 1, canvas.BytesPerRow(), 4, 4).FillRect(BRect(0, 0, 3, 3));
-	Painter(nullptr, 0, 0, 0).FillRect(BRect(0, 0, 3, 3));
+	wf::Painter(canvas.Bits(), 8, canvas.width, canvas.height).FillRect(BRect(0, 0, 7, 7));
+	wf::Painter(canvas.Bits() + 1, canvas.BytesPerRow(), 4, 4).FillRect(BRect(0, 0, 3, 3));
+	wf::Painter(nullptr, 0, 0, 0).FillRect(BRect(0, 0, 3, 3));
 	ExpectPixels(canvas, [](int32, int32) { return kBackground; });
 }
 

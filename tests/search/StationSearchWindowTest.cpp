@@ -611,6 +611,39 @@ TEST_F(StationSearchWindowTest, CallsWaitForTheRunner)
 	EXPECT_EQ(Requests("station.createStation").size(), 1u);
 }
 
+// A runner may run a call twice (the main window's does after renewing an ended session):
+// only the outcome of the last run reaches the window.
+TEST_F(StationSearchWindowTest, ACallRunTwiceShowsOnlyTheLastOutcome)
+{
+	std::mutex lock;
+	std::condition_variable changed;
+	bool firstRunDone = false, released = false;
+	Open(sApi, [&](const std::function<void()>& call) {
+		call();
+		std::unique_lock<std::mutex> hold(lock);
+		firstRunDone = true;
+		changed.notify_all();
+		changed.wait(hold, [&] { return released; });
+		hold.unlock();
+		call();
+	});
+	Type(fWindow, "night");
+	PressKey(B_ENTER);
+	{
+		std::unique_lock<std::mutex> hold(lock);
+		ASSERT_TRUE(changed.wait_for(hold, std::chrono::seconds(30), [&] { return firstRunDone; }));
+	}
+	WaitUntilIdle(fWindow);
+	EXPECT_EQ(Read().status, "Searching…");
+	{
+		std::lock_guard<std::mutex> hold(lock);
+		released = true;
+	}
+	changed.notify_all();
+	EXPECT_EQ(WaitForStatusOtherThan("Searching…").rows.size(), 2u);
+	EXPECT_EQ(Requests("music.search").size(), 2u);
+}
+
 // The worker's answer comes after its window is gone and must be dropped.
 TEST_F(StationSearchWindowTest, ClosingWithARequestInFlight)
 {

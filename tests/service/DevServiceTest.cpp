@@ -140,8 +140,7 @@ TEST_F(DevServiceTest, SignInRefusals)
 	StartService();
 	auto [ok, error] = Login(kUser, "wrong");
 	EXPECT_FALSE(ok);
-	EXPECT_FALSE(error.empty());
-	EXPECT_NE(error, "Login failed");
+	EXPECT_EQ(error, "Invalid username or password."); // the service's own text
 
 	fService->InjectFault(devservice::Fault::RefuseUserLogin, "auth.userLogin", 1,
 	                      "Account \"demo\" is locked");

@@ -24,14 +24,11 @@ protected:
 	{
 		ASSERT_TRUE(fService.Start());
 		setenv("HOME", fService.Scratch().Path().c_str(), 1);
-		const devservice::Options& p = fService->Profile();
+		const std::string path = fService.Scratch().File("partner");
+		ASSERT_TRUE(fService->WriteProfile(path));
 		PartnerProfile profile;
-		profile.partnerUser = p.partnerUser;
-		profile.partnerPassword = p.partnerPassword;
-		profile.deviceModel = p.deviceModel;
-		profile.requestKey = p.requestKey;
-		profile.responseKey = p.responseKey;
-		profile.serviceHost = fService->Host();
+		std::string error;
+		ASSERT_TRUE(profile.Load(path, error)) << error;
 		fApi.SetPartnerProfile(profile);
 	}
 
@@ -51,15 +48,9 @@ protected:
 		return token;
 	}
 
-	// The service's answers to `method`, in order: true for each one it accepted.
 	std::vector<bool> Answers(const std::string& method)
 	{
-		std::vector<bool> answers;
-		for (const devservice::LoggedRequest& request : fService->Requests()) {
-			if (request.method == method)
-				answers.push_back(request.accepted);
-		}
-		return answers;
+		return wftest::Answers(*fService, method);
 	}
 
 	wftest::TestDevService fService{"wf-session-test"};

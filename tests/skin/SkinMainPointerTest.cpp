@@ -12,6 +12,8 @@
 
 #include "SkinDock.h"
 #include "WinampVis.h"
+#include "host/DisplayHeadless.h"
+#include "interface/WindowPort.h"
 
 using namespace skintest;
 using namespace wf::testing;
@@ -150,6 +152,36 @@ TEST_F(SkinMainPointer, ButtonsActOnReleaseOverTheButtonPressed)
 		Click(fWindow, At(unit.x, unit.y));
 	fLog->Drain();
 	EXPECT_TRUE(fLog->Messages().empty());
+}
+
+TEST_F(SkinMainPointer, AQuickClickHandledLateStillActsWhereItWasPressed)
+{
+	Open(MainPlayerSheets());
+	// While the window is busy, a secondary click on the title and a primary click on play
+	// come and go, and the pointer moves away: the presses are read from their messages,
+	// not from where the pointer and buttons are by the time they are handled.
+	const int32 id = wf::WindowPort::IdOf(fWindow);
+	ASSERT_TRUE(fWindow->Lock());
+	Headless()->InjectMouse(id, wf::DisplayInput::kMouseDown, 50, 97, B_PRIMARY_MOUSE_BUTTON);
+	Headless()->InjectMouse(id, wf::DisplayInput::kMouseUp, 50, 97, 0);
+	Headless()->InjectMouse(id, wf::DisplayInput::kMouseMoved, 260, 110, 0);
+	fWindow->Unlock();
+	ASSERT_TRUE(WaitUntilIdle(fWindow));
+	fLog->Drain();
+	EXPECT_EQ(fLog->Codes(), std::vector<uint32>{'PlPs'});
+	EXPECT_EQ(Read([](SkinMainView& v) { return v.pressed; }), -1);
+
+	ASSERT_TRUE(fWindow->Lock());
+	Headless()->InjectMouse(id, wf::DisplayInput::kMouseDown, 100, 7, B_SECONDARY_MOUSE_BUTTON);
+	Headless()->InjectMouse(id, wf::DisplayInput::kMouseUp, 100, 7, 0);
+	Headless()->InjectMouse(id, wf::DisplayInput::kMouseMoved, 260, 110, 0);
+	fWindow->Unlock();
+	BWindow* menu = WaitForWindow("main");
+	ASSERT_NE(menu, nullptr) << "the secondary button of the press opens the menu";
+	EXPECT_EQ(menu->Frame().LeftTop(), BPoint(200, 107));
+	EXPECT_FALSE(Read([](SkinMainView& v) { return v.dragging; }));
+	KeyPress(menu, B_ESCAPE);
+	EXPECT_TRUE(WaitUntilGone(menu));
 }
 
 TEST_F(SkinMainPointer, FireButtonSendsTheTableMessageWithoutFields)

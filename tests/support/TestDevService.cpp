@@ -24,4 +24,14 @@ bool TestDevService::Start(devservice::Options options)
 	return true;
 }
 
+std::vector<bool> Answers(const devservice::DevService& service, const std::string& method)
+{
+	std::vector<bool> answers;
+	for (const devservice::LoggedRequest& request : service.Requests()) {
+		if (request.method == method)
+			answers.push_back(request.accepted);
+	}
+	return answers;
+}
+
 } // namespace wftest

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DevService.h"
 #include "ScratchDir.h"
@@ -32,5 +33,8 @@ private:
 	ScratchDir fScratch;
 	std::unique_ptr<devservice::DevService> fService;
 };
+
+// The service's answers to `method` so far, in order: true for each one it accepted.
+std::vector<bool> Answers(const devservice::DevService& service, const std::string& method);
 
 } // namespace wftest

@@ -74,19 +74,25 @@ std::vector<float> WrittenOutPower(const std::vector<float>& input)
 	return power;
 }
 
-TEST(Fft, SameValuesAsTheWrittenOutLoops)
+TEST(Fft, SameValuesAsTheWrittenOutLoopsOnEveryVectorWidth)
 {
 	FftState fft;
-	std::mt19937 random(11);
-	std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
-	for (int round = 0; round < 20; round++) {
-		std::vector<float> input(kFftSize);
-		for (float& value : input)
-			value = round == 0 ? 0.0f : sample(random);
-		std::vector<float> output(kFftBins);
-		fft_perform(input.data(), output.data(), fft.state);
-		ASSERT_EQ(output, WrittenOutPower(input)) << "round " << round;
+	for (int width : {4, 8, 16}) {
+		const int used = FftSetVectorWidth(width);
+		SCOPED_TRACE(used);
+		EXPECT_LE(used, width);
+		std::mt19937 random(11);
+		std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
+		for (int round = 0; round < 20; round++) {
+			std::vector<float> input(kFftSize);
+			for (float& value : input)
+				value = round == 0 ? 0.0f : sample(random);
+			std::vector<float> output(kFftBins);
+			fft_perform(input.data(), output.data(), fft.state);
+			ASSERT_EQ(output, WrittenOutPower(input)) << "round " << round;
+		}
 	}
+	FftSetVectorWidth(16);
 }
 
 TEST(Fft, MatchesDirectTransform)

@@ -5,6 +5,7 @@
 // leaves the floor, and a window may close while its runner ticks.
 #include <gtest/gtest.h>
 
+#include <Bitmap.h>
 #include <MessageRunner.h>
 #include <Window.h>
 
@@ -347,6 +348,50 @@ TEST_F(WinampVisTest, WithoutAnFftStateTheBarsStayAtTheirFloorUntilOneCanBeMade)
 	Tick();
 	EXPECT_NE(fVis->fft, nullptr);
 	ExpectColumn(Units(), BandOf(25), 15, 15);
+}
+
+TEST_F(WinampVisTest, AScaleOrColourChangeRedrawsTheGridForIt)
+{
+	Open(1);
+	Play(Sine(9), kFftSize);
+	Tick();
+	// As the main player lays its analyser out for double size, then a new skin's colours.
+	ASSERT_TRUE(fWindow->Lock());
+	fWindow->ResizeTo(76 * 2 - 1, 16 * 2 - 1);
+	fVis->ResizeTo(76 * 2 - 1, 16 * 2 - 1);
+	fVis->scale = fScale = 2;
+	fVis->Invalidate();
+	fWindow->Unlock();
+	ASSERT_TRUE(WaitUntilIdle(fWindow));
+	for (int round = 0; round < 2; round++) {
+		SCOPED_TRACE(round);
+		std::vector<std::vector<int>> units = Units();
+		for (int column = 0; column < 75; column++)
+			ExpectColumn(units, column, column == BandOf(9) ? 15 : 0,
+			             column == BandOf(9) ? 15 : -1);
+		ASSERT_TRUE(fWindow->Lock());
+		fSkin.visGreen[kVisBackground] = 77;
+		fVis->Invalidate();
+		fWindow->Unlock();
+		ASSERT_TRUE(WaitUntilIdle(fWindow));
+	}
+}
+
+TEST_F(WinampVisTest, WithoutTheGridsPictureTheSameIsPaintedUnitByUnit)
+{
+	Open(2);
+	Play(Sine(25), kFftSize);
+	Tick();
+	// A new dot colour makes the view draw its grid's picture again, which cannot be made.
+	ASSERT_TRUE(fWindow->Lock());
+	fSkin.visRed[kVisGridDot] = 200;
+	FailThreadAllocationsOfSize(sizeof(BBitmap));
+	fVis->Draw(fVis->Bounds());
+	FailThreadAllocationsOfSize(0);
+	fWindow->Unlock();
+	std::vector<std::vector<int>> units = Units();
+	for (int column = 0; column < 75; column++)
+		ExpectColumn(units, column, column == BandOf(25) ? 15 : 0, column == BandOf(25) ? 15 : -1);
 }
 
 TEST_F(WinampVisTest, AWindowMayCloseWhileItsRunnerTicks)
