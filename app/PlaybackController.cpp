@@ -246,8 +246,10 @@ void PlaybackController::Tick()
 		if (wanted)
 			_AskForTracks();
 	}
-	// Without a sound output nothing reaches the end of the PCM: the clock does.
-	const bool ended = fPlayer == nullptr ? e >= fSilentEnd : gAudio.finished.load();
+	// Without a sound output nothing reaches the end of the PCM: the clock does. With one,
+	// the device still holds the track's last fraction of a second when the callback
+	// reaches its end; the track is over once that has been heard.
+	const bool ended = fPlayer == nullptr ? e >= fSilentEnd : gAudio.PlayedToEnd();
 	if (ended) {
 		delete fTickRunner;
 		fTickRunner = nullptr;
@@ -276,12 +278,15 @@ void PlaybackController::BeginPlayback(int32 volume)
 	format.buffer_size = 4096;
 	fFailedInRow = 0;
 	fPlayer = new BSoundPlayer(&format, "Wrenfold", FillAudio, nullptr, nullptr);
+	// The visualiser and the end of the track go by what is heard, this much after the fill.
+	gAudio.latency = fPlayer->Latency();
 	fPlayer->SetVolume(volume / 100.0f);
 	fSilentEnd = 0;
 	if (fPlayer->InitCheck() != B_OK || fPlayer->Start() != B_OK) {
 		// No sound device took it. The track still takes its time, so the station goes on.
 		delete fPlayer;
 		fPlayer = nullptr;
+		gAudio.latency = 0;
 		std::lock_guard<std::mutex> hold(gAudio.lock);
 		const size_t perSecond =
 		    size_t(std::max(gAudio.rate, 1)) * size_t(std::max(gAudio.channels, 1));
