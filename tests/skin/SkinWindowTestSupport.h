@@ -9,8 +9,8 @@
 #include <Window.h>
 
 #include <map>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,12 +19,6 @@
 #include "SkinWindowFixture.h"
 #include "WinampSkin.h"
 #include "WindowTesting.h"
-
-// Readable points in failures.
-inline void PrintTo(const BPoint& point, std::ostream* out)
-{
-	*out << "BPoint(" << point.x << ", " << point.y << ")";
-}
 
 namespace skintest {
 
