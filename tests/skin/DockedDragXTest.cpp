@@ -153,6 +153,9 @@ protected:
 		for (BPoint offset : offsets)
 			command += PrivateXServer::Moves({press + offset});
 		fX->Run(command + " mouseup 1", [this] { fSdl->Pump(2000); });
+		// The last events may have come after the last pump: take them in, then let every
+		// window handle what it was sent.
+		Pump(10);
 		for (BWindow* window : Windows())
 			WaitUntilIdle(window);
 	}
