@@ -1,12 +1,20 @@
 #include "AudioBuf.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 AudioBuf gAudio;
 std::atomic<int32_t> gBalance{0};
 
-void AudioBuf::Fill(void* buffer, size_t size, int32_t balance)
+int64_t AudioBuf::Now()
+{
+	return std::chrono::duration_cast<std::chrono::nanoseconds>(
+	           std::chrono::steady_clock::now().time_since_epoch())
+	    .count();
+}
+
+void AudioBuf::Fill(void* buffer, size_t size, int32_t balance, int64_t now)
 {
 	if (!active) {
 		memset(buffer, 0, size);
@@ -25,8 +33,13 @@ void AudioBuf::Fill(void* buffer, size_t size, int32_t balance)
 		memcpy(out, pcm.data() + position, copied * sizeof(int16_t));
 	memset(out + copied, 0, (count - copied) * sizeof(int16_t));
 	readPos = position + copied;
-	if (readPos >= length)
+	if (readPos >= length) {
+		if (!finished)
+			finishedAt = now;
 		finished = true;
+	}
+	filledTo = readPos;
+	filledAt = now;
 
 	if (balance == 0 || channels != 2)
 		return;
@@ -41,7 +54,29 @@ void AudioBuf::Fill(void* buffer, size_t size, int32_t balance)
 		channel[2 * i] = static_cast<int16_t>(channel[2 * i] * factor);
 }
 
-void AudioBuf::Snapshot(float* out, int count)
+uint64_t AudioBuf::_HeardPos(int64_t now) const
+{
+	int64_t wait = latency;
+	if (wait <= 0 || filledAt == 0)
+		return readPos;
+	// What the last Fill wrote is heard `wait` after it, at the track's own rate.
+	int64_t unheard = wait - std::max<int64_t>(0, now - filledAt) / 1000;
+	if (unheard <= 0)
+		return filledTo;
+	uint64_t c = channels > 0 ? channels : 1;
+	uint64_t values = static_cast<uint64_t>(unheard) * static_cast<uint64_t>(rate) / 1000000 * c;
+	return filledTo > values ? filledTo - values : 0;
+}
+
+bool AudioBuf::PlayedToEnd(int64_t now)
+{
+	if (!finished)
+		return false;
+	std::lock_guard<std::mutex> guard(lock);
+	return finished && (latency <= 0 || now - finishedAt >= latency * 1000);
+}
+
+void AudioBuf::Snapshot(float* out, int count, int64_t now)
 {
 	if (out == nullptr || count <= 0)
 		return;
@@ -51,7 +86,7 @@ void AudioBuf::Snapshot(float* out, int count)
 	}
 	std::lock_guard<std::mutex> guard(lock);
 	uint64_t c = channels > 0 ? channels : 1;
-	uint64_t played = readPos / c;
+	uint64_t played = _HeardPos(now) / c;
 	uint64_t total = pcm.size() / c;
 	uint64_t start = static_cast<uint64_t>(count) < played ? played - count : 0;
 	float scale = 1.0f / (c * 32768.0f);
@@ -79,6 +114,9 @@ void AudioBuf::Publish(std::vector<int16_t>&& samples, int32_t sampleRate, int32
 		finished = false;
 		rate = sampleRate;
 		channels = channelCount;
+		filledTo = 0;
+		filledAt = 0;
+		finishedAt = 0;
 	}
 	active = true;
 }

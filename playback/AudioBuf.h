@@ -10,6 +10,12 @@
 // Fill() and Snapshot() allocate nothing and make no system call besides the mutex.
 // gAudio is the process's one instance; gBalance runs from -100 (left only) through 0 to
 // +100 (right only).
+//
+// The play clock: the sound player holds a few hundred milliseconds between the callback and
+// the speaker (its Latency()), so readPos runs ahead of what is heard. Each Fill notes where
+// it ended and when; from that, the latency and the time since, Snapshot reads the frames
+// being heard and PlayedToEnd tells when the track's last sample has been heard. With no
+// latency given, or before the first Fill of a track, both go by readPos alone.
 
 #include <atomic>
 #include <cstddef>
@@ -28,13 +34,23 @@ struct AudioBuf
 	int32_t rate = 44100;
 	int32_t channels = 2;
 	std::mutex lock;
+	// The play clock, under `lock`: the readPos the last Fill left, when (steady clock, ns;
+	// 0: no Fill since the last Publish), and when readPos reached the end.
+	uint64_t filledTo = 0;
+	int64_t filledAt = 0;
+	int64_t finishedAt = 0;
+	// From a Fill to its samples being heard, in microseconds; 0 when not known.
+	std::atomic<int64_t> latency{0};
 
 	// Writes size bytes of signed 16-bit samples from readPos on (zeros past the end),
-	// then applies `balance` to stereo PCM.
-	void Fill(void* buffer, size_t size, int32_t balance);
-	// The mono mix of the `count` frames just before readPos, oldest first (the first
-	// count frames while fewer have been played); frames past the end read as 0.
-	void Snapshot(float* out, int count);
+	// then applies `balance` to stereo PCM. `now` is the steady clock in nanoseconds.
+	void Fill(void* buffer, size_t size, int32_t balance, int64_t now = Now());
+	// The mono mix of the `count` frames just before the one being heard, oldest first (the
+	// first count frames while fewer have been heard); frames past the end read as 0.
+	void Snapshot(float* out, int count, int64_t now = Now());
+	// Whether the track has been played to its end and that end has been heard.
+	bool PlayedToEnd(int64_t now = Now());
+	static int64_t Now();
 
 	// Replaces the PCM (the old samples are freed outside the lock), rewinds, then marks
 	// the buffer active.
@@ -45,6 +61,10 @@ struct AudioBuf
 	// Moves readPos to whole second `seconds`, capped at the end; clears finished.
 	void Seek(int64_t seconds);
 	void Restart() { Seek(0); }
+
+private:
+	// The value of pcm being heard at `now`; under `lock`.
+	uint64_t _HeardPos(int64_t now) const;
 };
 
 extern AudioBuf gAudio;

@@ -2,7 +2,7 @@
 // peer started and measured the same way in the same run.
 //
 //   wf_app_bench [--app PATH] [--service PATH] [--runs N] [--tracks N] [--seconds S]
-//                [--figures 12345] [--xserver-pid PID]
+//                [--figures 12345678] [--rounds N] [--skin-seconds S] [--xserver-pid PID]
 //
 //   1  start -> first frame presented (warm: one cold run of each dropped; median of N)
 //      peers: xlogo, and the least SDL2 program that shows a window (SdlWindowPeer), which
@@ -18,6 +18,20 @@
 //      the same PCM, at the same time.
 //   4  peak memory (VmHWM) at the end of that window. peers: the minimal player, the PCM.
 //   5  CPU share at the sign-in form, nothing happening, over S/3 seconds. peer: xlogo.
+//   6  the same 5-minute track played into a sound server, as on a desktop: a private
+//      PulseAudio with a null sink (SoundServer), the program through SDL's pulseaudio
+//      driver, then mpg123 playing the same MP3 into the same sink; each measured over S
+//      seconds from 3 s after it began, in turn, --rounds times (median). Reported: the
+//      CPU share of the player and of the server (schedstat), and how often each was put on a
+//      CPU per second (wake-ups); the server alone beforehand for its baseline.
+//   7  skin mode: two programs play the 5-minute track side by side, one in the standard
+//      window, one in skin mode with the program's own skin, the analyser running. CPU share
+//      of each over --skin-seconds (60 by default) at 1x, then again once the skinned one is
+//      at 2x with smoothing (chosen from its player's menu), and the peak memory of both at
+//      the end. peer: the standard window.
+//   8  skin mode entered: from the Enter that chooses the archive in the file panel to the
+//      three skinned windows presented (each not one uniform colour; median of N, each a new
+//      program at its sign-in form). peer: the same program's start to its first frame.
 //
 // The program signs in through keys typed with xdotool into its form and chooses "Night Owls
 // Radio" with a click at window-relative coordinates; no key store is reachable (every child
@@ -37,12 +51,17 @@
 #include <string>
 #include <vector>
 
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
 #include "ChildProcess.h"
 #include "DiskAudioWatch.h"
+#include "Fetch.h"
 #include "FirstFrameWatch.h"
 #include "PeerPlayer.h"
 #include "ProcessStats.h"
 #include "SdlWindowPeer.h"
+#include "SoundServer.h"
 
 namespace {
 
@@ -68,7 +87,9 @@ struct Options
 	int tracks = 8;
 	double seconds = 30;
 	double trackSeconds = 3; // figure 2's tracks
-	std::string figures = "12345";
+	std::string figures = "12345678";
+	int rounds = 3;          // figure 6
+	double skinSeconds = 60; // figure 7
 	pid_t xserver = -1;
 };
 
@@ -199,9 +220,9 @@ private:
 	bool _StartService(Service& service, double trackSeconds, const std::string& name);
 	std::string _MakeHome(const Service& service, const std::string& name);
 	std::vector<std::string> _AppEnvironment(const Service& service, const std::string& home,
-	                                         const std::string& audio);
+	                                         const std::vector<std::string>& audio);
 	bool _StartApp(ChildProcess& app, const Service& service, const std::string& home,
-	               const std::string& audio, Window& window);
+	               const std::vector<std::string>& audio, Window& window);
 	bool _SignInAndChoose(ChildProcess& app, Window window, std::vector<TimedLine>& lines);
 	bool _StartPeer(ChildProcess& peer, const Service& service, const std::string& url,
 	                const std::string& audio);
@@ -210,12 +231,30 @@ private:
 	void _IdleCpu();
 	void _DecodedToAudio(Service& service);
 	void _Playing(Service& service);
+	void _SoundServer(Service& service);
+	void _SkinModePlaying(Service& service);
+	void _SkinModeEntry();
+
+	// The program's own skin in `home`, where the file panel opens.
+	bool _AddOwnSkin(const std::string& home);
+	// The first window whose name matches `pattern` (xdotool's search), or 0.
+	Window _FindWindow(const char* pattern, int64_t timeoutNs);
+	// Opens the program's file panel with Alt+K in `window` and types the own skin's name;
+	// the panel is then waiting for the Enter that _ChooseInPanel gives.
+	bool _OpenSkinPanel(Window window);
+	// Enter, through XTest; the instant it went to the server.
+	int64_t _ChooseInPanel();
+	// Presses the secondary button on the skinned player's title strip and releases it on
+	// the menu item `offset` below the press (the menu opens there).
+	bool _PlayerMenu(Window player, int offset);
 
 	Options fOptions;
 	Scratch fScratch;
 	FirstFrameWatch fX;
 	std::string fXlogo;
 	std::string fXdotool;
+	std::string fPulseaudio;
+	std::string fMpg123;
 	int fHomes = 0;
 };
 
@@ -263,18 +302,26 @@ std::string Bench::_MakeHome(const Service& service, const std::string& name)
 	return home;
 }
 
-std::vector<std::string> Bench::_AppEnvironment(const Service& service, const std::string& home,
-                                                const std::string& audio)
+// SDL's disk driver writing to `path`.
+std::vector<std::string> DiskAudio(const std::string& path)
 {
-	return {"HOME=" + home, "TMPDIR=" + home, "SSL_CERT_FILE=" + service.ca, "SDL_AUDIODRIVER=disk",
-	        "SDL_DISKAUDIOFILE=" + audio};
+	return {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + path};
+}
+
+std::vector<std::string> Bench::_AppEnvironment(const Service& service, const std::string& home,
+                                                const std::vector<std::string>& audio)
+{
+	std::vector<std::string> environment = {"HOME=" + home, "TMPDIR=" + home,
+	                                        "SSL_CERT_FILE=" + service.ca};
+	environment.insert(environment.end(), audio.begin(), audio.end());
+	return environment;
 }
 
 const std::vector<std::string> kUnset = {"WAYLAND_DISPLAY", "WF_DISPLAY", "WF_HEADLESS_SCREEN",
                                          "SDL_DISKAUDIODELAY"};
 
 bool Bench::_StartApp(ChildProcess& app, const Service& service, const std::string& home,
-                      const std::string& audio, Window& window)
+                      const std::vector<std::string>& audio, Window& window)
 {
 	fX.Arm();
 	if (!app.Start({fOptions.app}, _AppEnvironment(service, home, audio), kUnset, true))
@@ -329,10 +376,9 @@ bool Bench::_SignInAndChoose(ChildProcess& app, Window window, std::vector<Timed
 bool Bench::_StartPeer(ChildProcess& peer, const Service& service, const std::string& url,
                        const std::string& audio)
 {
-	return peer.Start(
-	    {fOptions.self, "--play", url},
-	    {"SSL_CERT_FILE=" + service.ca, "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio},
-	    kUnset, true);
+	std::vector<std::string> environment = DiskAudio(audio);
+	environment.push_back("SSL_CERT_FILE=" + service.ca);
+	return peer.Start({fOptions.self, "--play", url}, environment, kUnset, true);
 }
 
 // Figure 1, runs+1 starts of each, alternating; the first of each is the cold one.
@@ -353,9 +399,10 @@ void Bench::_FirstFrame()
 			int64_t start = NowNs();
 			bool started = false;
 			if (which == 0)
-				started = child.Start({fOptions.app},
-				                      _AppEnvironment(service, home, fScratch.Path() + "/form.raw"),
-				                      kUnset, false);
+				started = child.Start(
+				    {fOptions.app},
+				    _AppEnvironment(service, home, DiskAudio(fScratch.Path() + "/form.raw")),
+				    kUnset, false);
 			else if (which == 1)
 				started = child.Start({fXlogo}, {}, kUnset, false);
 			else
@@ -402,8 +449,8 @@ void Bench::_IdleCpu()
 	}
 	ChildProcess app, xlogo;
 	Window window = 0;
-	if (!_StartApp(app, service, _MakeHome(service, "idle"), fScratch.Path() + "/idle.raw",
-	               window)) {
+	if (!_StartApp(app, service, _MakeHome(service, "idle"),
+	               DiskAudio(fScratch.Path() + "/idle.raw"), window)) {
 		printf("5: the program showed no window\n");
 		return;
 	}
@@ -441,7 +488,7 @@ void Bench::_DecodedToAudio(Service& service)
 	Window window = 0;
 	std::vector<TimedLine> lines;
 	if (!watch.InitCheck() ||
-	    !_StartApp(app, service, _MakeHome(service, "short"), audio, window) ||
+	    !_StartApp(app, service, _MakeHome(service, "short"), DiskAudio(audio), window) ||
 	    !_SignInAndChoose(app, window, lines)) {
 		printf("2: the program did not get to play (sign-in or station choice failed)\n");
 		return;
@@ -561,7 +608,7 @@ void Bench::_Playing(Service& service)
 	Window window = 0;
 	std::vector<TimedLine> lines, peerLines;
 	if (!watch.InitCheck() || !peerWatch.InitCheck() ||
-	    !_StartApp(app, service, _MakeHome(service, "long"), audio, window)) {
+	    !_StartApp(app, service, _MakeHome(service, "long"), DiskAudio(audio), window)) {
 		printf("3: the program showed no window\n");
 		return;
 	}
@@ -640,6 +687,325 @@ void Bench::_Playing(Service& service)
 	            "MiB", "<= 75 MiB");
 }
 
+// What a player and the sound server did over one window.
+struct ServerShare
+{
+	double player = -1, server = -1;               // % of a core
+	double playerWakeups = -1, serverWakeups = -1; // per second
+};
+
+ServerShare MeasureWithServer(pid_t player, pid_t server, double seconds)
+{
+	double player0 = player > 0 ? ProcessStats::ThreadCpuSeconds(player) : 0;
+	double server0 = ProcessStats::ThreadCpuSeconds(server);
+	int64_t playerRuns0 = player > 0 ? ProcessStats::TimesScheduled(player) : 0;
+	int64_t serverRuns0 = ProcessStats::TimesScheduled(server);
+	int64_t start = NowNs();
+	usleep(useconds_t(seconds * 1e6));
+	double wall = double(NowNs() - start) / kSecond;
+	ServerShare share;
+	if (player > 0) {
+		share.player = 100 * (ProcessStats::ThreadCpuSeconds(player) - player0) / wall;
+		share.playerWakeups = double(ProcessStats::TimesScheduled(player) - playerRuns0) / wall;
+	}
+	share.server = 100 * (ProcessStats::ThreadCpuSeconds(server) - server0) / wall;
+	share.serverWakeups = double(ProcessStats::TimesScheduled(server) - serverRuns0) / wall;
+	return share;
+}
+
+// Figure 6: the program, then mpg123, playing a 5-minute track into a private sound server.
+void Bench::_SoundServer(Service& service)
+{
+	if (fPulseaudio.empty() || fMpg123.empty()) {
+		printf("6: needs pulseaudio and mpg123 (scripts/bootstrap installs them)\n");
+		return;
+	}
+	std::string folder = fScratch.Path() + "/pulse";
+	mkdir(folder.c_str(), 0700);
+	SoundServer server;
+	if (!server.Start(fPulseaudio, folder)) {
+		printf("6: the sound server did not start\n");
+		return;
+	}
+	const std::vector<std::string> audio = {"SDL_AUDIODRIVER=pulseaudio", server.Environment()};
+	usleep(1000000);
+	ServerShare alone = MeasureWithServer(-1, server.Pid(), fOptions.seconds / 3);
+	printf("6: the server alone: %.3f %% of a core, %.1f wake-ups/s\n", alone.server,
+	       alone.serverWakeups);
+
+	std::vector<ServerShare> ours, peers;
+	std::string mp3Path = fScratch.Path() + "/long.mp3";
+	for (int round = 0; round < fOptions.rounds; round++) {
+		ChildProcess app;
+		Window window = 0;
+		std::vector<TimedLine> lines;
+		if (!_StartApp(app, service, _MakeHome(service, "server"), audio, window) ||
+		    !_SignInAndChoose(app, window, lines)) {
+			printf("6: the program did not get to play (sign-in or station choice failed)\n");
+			return;
+		}
+		// Playing from the "Decoded" line on; the track's address is for the peer.
+		std::string url;
+		bool decoded = false;
+		int64_t limit = NowNs() + 120 * kSecond;
+		for (size_t next = 0; !decoded && NowNs() < limit && app.OutputFd() >= 0;) {
+			WaitReadable({app.OutputFd()}, 100 * kMs);
+			app.ReadLines(lines);
+			for (; next < lines.size(); next++) {
+				const std::string& text = lines[next].text;
+				if (url.empty() && text.rfind(kAudioUrlLine, 0) == 0)
+					url =
+					    text.substr(strlen(kAudioUrlLine), text.size() - strlen(kAudioUrlLine) - 1);
+				decoded = decoded || text.rfind(kDecodedLine, 0) == 0;
+			}
+		}
+		if (!decoded || url.empty()) {
+			printf("6: the program did not decode its first track\n");
+			return;
+		}
+		usleep(3000000);
+		ours.push_back(MeasureWithServer(app.Pid(), server.Pid(), fOptions.seconds));
+		app.Stop();
+
+		if (round == 0) {
+			// The driver trusts the service's own authority as the program does.
+			setenv("SSL_CERT_FILE", service.ca.c_str(), 1);
+			std::vector<uint8_t> mp3 = Fetch(url);
+			FILE* file = fopen(mp3Path.c_str(), "wbe");
+			if (mp3.empty() || file == nullptr ||
+			    fwrite(mp3.data(), 1, mp3.size(), file) != mp3.size()) {
+				if (file != nullptr)
+					fclose(file);
+				printf("6: the track could not be fetched for mpg123 (%s)\n", url.c_str());
+				return;
+			}
+			fclose(file);
+		}
+		ChildProcess peer;
+		if (!peer.Start({fMpg123, "-q", "-o", "pulse", mp3Path}, {server.Environment()}, kUnset,
+		                false)) {
+			printf("6: mpg123 did not start\n");
+			return;
+		}
+		usleep(3000000);
+		peers.push_back(MeasureWithServer(peer.Pid(), server.Pid(), fOptions.seconds));
+		peer.Stop();
+	}
+
+	auto column = [](const std::vector<ServerShare>& shares, double ServerShare::*member) {
+		std::vector<double> values;
+		for (const ServerShare& share : shares)
+			values.push_back(share.*member);
+		return values;
+	};
+	auto both = [](const std::vector<ServerShare>& shares) {
+		std::vector<double> values;
+		for (const ServerShare& share : shares)
+			values.push_back(share.player + share.server);
+		return values;
+	};
+	for (const auto& [name, shares] : {std::pair{"wrenfold", &ours}, std::pair{"mpg123  ", &peers}})
+		printf("6: %s player %s; server %s; server wake-ups %s\n", name,
+		       Range(column(*shares, &ServerShare::player), "%").c_str(),
+		       Range(column(*shares, &ServerShare::server), "%").c_str(),
+		       Range(column(*shares, &ServerShare::serverWakeups), "/s").c_str());
+	PrintFigure("6 CPU playing into a sound server", Median(column(ours, &ServerShare::player)),
+	            "mpg123", Median(column(peers, &ServerShare::player)), "%", "(see below)");
+	PrintFigure("6 the sound server meanwhile", Median(column(ours, &ServerShare::server)),
+	            "mpg123", Median(column(peers, &ServerShare::server)), "%", "(see below)");
+	PrintFigure("6 player + server", Median(both(ours)), "mpg123", Median(both(peers)), "%",
+	            "<= mpg123's");
+	PrintFigure("6 server wake-ups per second", Median(column(ours, &ServerShare::serverWakeups)),
+	            "mpg123", Median(column(peers, &ServerShare::serverWakeups)), "/s", "<= mpg123's");
+	PrintFigure("6 player wake-ups per second", Median(column(ours, &ServerShare::playerWakeups)),
+	            "mpg123", Median(column(peers, &ServerShare::playerWakeups)), "/s", "(none)");
+}
+
+bool Bench::_AddOwnSkin(const std::string& home)
+{
+	return !home.empty() && CopyFile(WF_OWN_SKIN, home + "/Wrenfold.wsz");
+}
+
+Window Bench::_FindWindow(const char* pattern, int64_t timeoutNs)
+{
+	ChildProcess search;
+	if (!search.Start({fXdotool, "search", "--sync", "--name", pattern}, {}, {}, true))
+		return 0;
+	std::vector<TimedLine> lines;
+	int64_t limit = NowNs() + timeoutNs;
+	while (lines.empty() && search.OutputFd() >= 0 && NowNs() < limit) {
+		WaitReadable({search.OutputFd()}, limit - NowNs());
+		search.ReadLines(lines);
+	}
+	return lines.empty() ? 0 : Window(strtoul(lines.front().text.c_str(), nullptr, 10));
+}
+
+bool Bench::_OpenSkinPanel(Window window)
+{
+	const int64_t step = 10 * kSecond;
+	if (!RunToEnd({fXdotool, "windowfocus", "--sync", std::to_string(window)}, step) ||
+	    !RunToEnd({fXdotool, "key", "alt+k"}, step))
+		return false;
+	Window panel = _FindWindow("^Open$", step);
+	return panel != 0 &&
+	       RunToEnd({fXdotool, "windowfocus", "--sync", std::to_string(panel)}, step) &&
+	       RunToEnd({fXdotool, "type", "--delay", "5", "Wrenfold.wsz"}, step);
+}
+
+int64_t Bench::_ChooseInPanel()
+{
+	Display* display = fX.XDisplay();
+	KeyCode enter = XKeysymToKeycode(display, XK_Return);
+	int64_t chosen = NowNs();
+	XTestFakeKeyEvent(display, enter, True, CurrentTime);
+	XTestFakeKeyEvent(display, enter, False, CurrentTime);
+	XFlush(display);
+	return chosen;
+}
+
+bool Bench::_PlayerMenu(Window player, int offset)
+{
+	// One xdotool run: the menu opens while the button is held, and the release chooses.
+	return RunToEnd({fXdotool, "mousemove", "--window", std::to_string(player), "150", "6",
+	                 "mousedown", "3", "sleep", "0.5", "mousemove_relative", "--sync", "40",
+	                 std::to_string(offset), "sleep", "0.3", "mouseup", "3"},
+	                10 * kSecond);
+}
+
+// Figure 7: the standard window and skin mode playing side by side.
+void Bench::_SkinModePlaying(Service& service)
+{
+	struct Player
+	{
+		const char* name = nullptr;
+		ChildProcess app;
+		Window window = 0;
+		std::vector<TimedLine> lines;
+		bool decoded = false;
+	};
+	Player players[2];
+	players[0].name = "standard";
+	players[1].name = "skin";
+	for (Player& player : players) {
+		std::string home = _MakeHome(service, std::string("skin-") + player.name);
+		std::string audio = fScratch.Path() + "/skin-" + player.name + ".raw";
+		// The second starts on top of the first, where the clicks of its sign-in land.
+		if (!_AddOwnSkin(home) ||
+		    !_StartApp(player.app, service, home, DiskAudio(audio), player.window) ||
+		    !_SignInAndChoose(player.app, player.window, player.lines)) {
+			printf("7: the %s program did not get to play\n", player.name);
+			return;
+		}
+	}
+	Player& standard = players[0];
+	Player& skin = players[1];
+	if (!_OpenSkinPanel(skin.window)) {
+		printf("7: the file panel did not open\n");
+		return;
+	}
+	_ChooseInPanel();
+	Window player = _FindWindow("^Wrenfold Player$", 20 * kSecond);
+	if (player == 0 || _FindWindow("^Wrenfold EQ$", 20 * kSecond) == 0) {
+		printf("7: the skinned windows did not come\n");
+		return;
+	}
+	int64_t limit = NowNs() + 120 * kSecond;
+	while (!(standard.decoded && skin.decoded) && NowNs() < limit) {
+		WaitReadable({standard.app.OutputFd(), skin.app.OutputFd()}, 100 * kMs);
+		for (Player* one : {&standard, &skin}) {
+			one->app.ReadLines(one->lines);
+			for (const TimedLine& line : one->lines)
+				one->decoded = one->decoded || line.text.rfind(kDecodedLine, 0) == 0;
+		}
+	}
+	if (!standard.decoded || !skin.decoded) {
+		printf("7: a program did not start playing\n");
+		return;
+	}
+	usleep(2000000);
+
+	// CPU share of both over one window of --skin-seconds.
+	auto measure = [&](const char* label) {
+		double standard0 = ProcessStats::CpuSeconds(standard.app.Pid());
+		double skin0 = ProcessStats::CpuSeconds(skin.app.Pid());
+		double x0 = fOptions.xserver > 0 ? ProcessStats::CpuSeconds(fOptions.xserver) : -1;
+		int64_t start = NowNs();
+		usleep(useconds_t(fOptions.skinSeconds * 1e6));
+		double wall = double(NowNs() - start) / kSecond;
+		double standard1 = ProcessStats::CpuSeconds(standard.app.Pid());
+		double skin1 = ProcessStats::CpuSeconds(skin.app.Pid());
+		double x1 = fOptions.xserver > 0 ? ProcessStats::CpuSeconds(fOptions.xserver) : -1;
+		if (x0 >= 0 && x1 >= 0)
+			printf("7: the X server used %.3f %% of a core over the %.1f s (both programs)\n",
+			       100 * (x1 - x0) / wall, wall);
+		PrintFigure(label, 100 * (skin1 - skin0) / wall, "stdwin",
+		            100 * (standard1 - standard0) / wall, "%", "<= 0.7 %, ratio <= 1.5");
+	};
+	measure("7 CPU playing, skin mode 1x, analyser on");
+
+	// "Smooth Scaling", then "Double Size (2×)": the tenth and the ninth item of the menu.
+	if (!_PlayerMenu(player, 157) || !_PlayerMenu(player, 137)) {
+		printf("7: the player's menu did not answer\n");
+		return;
+	}
+	usleep(1000000);
+	XWindowAttributes attributes = {};
+	if (!XGetWindowAttributes(fX.XDisplay(), player, &attributes) || attributes.width != 550) {
+		printf("7: the player did not double (%d pixels wide)\n", attributes.width);
+		return;
+	}
+	measure("7 CPU playing, skin mode 2x smoothed");
+	const double mib = 1024.0 * 1024.0;
+	PrintFigure("7 peak memory (VmHWM), skin mode 2x smoothed",
+	            double(ProcessStats::PeakResidentBytes(skin.app.Pid())) / mib, "stdwin",
+	            double(ProcessStats::PeakResidentBytes(standard.app.Pid())) / mib, "MiB", "(none)");
+}
+
+// Figure 8: a program at its sign-in form enters skin mode, runs times.
+void Bench::_SkinModeEntry()
+{
+	Service service;
+	if (!_StartService(service, 3, "entry")) {
+		printf("8: the development service did not start\n");
+		return;
+	}
+	std::vector<double> entries, starts;
+	int failures = 0;
+	for (int run = 0; run <= fOptions.runs; run++) {
+		std::string home = _MakeHome(service, "entry");
+		ChildProcess app;
+		Window window = 0;
+		int64_t start = NowNs();
+		if (!_AddOwnSkin(home) ||
+		    !_StartApp(app, service, home, DiskAudio(fScratch.Path() + "/entry.raw"), window)) {
+			failures++;
+			continue;
+		}
+		int64_t started = NowNs() - start;
+		int64_t presented = -1, chosen = -1;
+		if (_OpenSkinPanel(window)) {
+			usleep(200000);
+			fX.Arm();
+			chosen = _ChooseInPanel();
+			presented = fX.WaitFrames(3, chosen + 20 * kSecond);
+		}
+		app.Stop();
+		if (presented < 0) {
+			failures++;
+			continue;
+		}
+		// The first of each is the cold one.
+		if (run > 0) {
+			entries.push_back(double(presented - chosen) / kMs);
+			starts.push_back(double(started) / kMs);
+		}
+	}
+	printf("8: choice -> three windows presented: %s; start -> first frame: %s; failed %d\n",
+	       Range(entries, "ms").c_str(), Range(starts, "ms").c_str(), failures);
+	PrintFigure("8 file panel's choice -> three windows", Median(entries), "start", Median(starts),
+	            "ms", "(none)");
+}
+
 int Bench::Run()
 {
 	if (fScratch.Path().empty() || !fX.InitCheck()) {
@@ -651,6 +1017,8 @@ int Bench::Run()
 	setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + fScratch.Path() + "/no-bus").c_str(), 1);
 	fXlogo = FindInPath("xlogo");
 	fXdotool = FindInPath("xdotool");
+	fPulseaudio = FindInPath("pulseaudio");
+	fMpg123 = FindInPath("mpg123");
 	if (fXlogo.empty() || fXdotool.empty()) {
 		fprintf(stderr, "wf_app_bench: needs xlogo (x11-apps) and xdotool\n");
 		return 1;
@@ -671,22 +1039,30 @@ int Bench::Run()
 		else
 			printf("2: the development service did not start\n");
 	}
-	if (wanted('3') || wanted('4')) {
+	if (wanted('3') || wanted('4') || wanted('6') || wanted('7')) {
 		Service service;
 		if (_StartService(service, 300, "long")) {
 			printf("3: the service with 5-minute tracks started in %.1f s\n", service.startSeconds);
-			_Playing(service);
+			if (wanted('3') || wanted('4'))
+				_Playing(service);
+			if (wanted('6'))
+				_SoundServer(service);
+			if (wanted('7'))
+				_SkinModePlaying(service);
 		} else {
 			printf("3: the development service did not start\n");
 		}
 	}
+	if (wanted('8'))
+		_SkinModeEntry();
 	return 0;
 }
 
 void Usage()
 {
 	fprintf(stderr, "usage: wf_app_bench [--app PATH] [--service PATH] [--runs N] [--tracks N]\n"
-	                "           [--seconds S] [--track-seconds S] [--figures 12345]\n"
+	                "           [--seconds S] [--track-seconds S] [--figures 12345678]\n"
+	                "           [--rounds N] [--skin-seconds S]\n"
 	                "           [--xserver-pid PID]\n");
 }
 
@@ -723,8 +1099,12 @@ int main(int argc, char** argv)
 			options.seconds = std::max(1.0, atof(value.c_str()));
 		else if (flag == "--track-seconds")
 			options.trackSeconds = std::max(1.0, atof(value.c_str()));
+		else if (flag == "--skin-seconds")
+			options.skinSeconds = std::max(1.0, atof(value.c_str()));
 		else if (flag == "--figures")
 			options.figures = value;
+		else if (flag == "--rounds")
+			options.rounds = std::max(1, atoi(value.c_str()));
 		else if (flag == "--xserver-pid")
 			options.xserver = pid_t(atoi(value.c_str()));
 		else {

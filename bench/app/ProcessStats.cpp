@@ -33,7 +33,39 @@ int64_t StatusKiB(pid_t pid, const char* key)
 	return strtoll(text.c_str() + at + strlen(key) + 2, nullptr, 10);
 }
 
+// Sums one field of the schedstat of each thread alive now; -1 when the process is gone.
+double SumSchedstat(pid_t pid, int field)
+{
+	std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+	DIR* dir = opendir(tasks.c_str());
+	if (dir == nullptr)
+		return -1;
+	double total = 0;
+	while (dirent* entry = readdir(dir)) {
+		if (entry->d_name[0] == '.')
+			continue;
+		std::string text = ReadSmallFile(tasks + "/" + entry->d_name + "/schedstat");
+		char* cursor = text.data();
+		for (int skip = 0; skip < field; skip++)
+			strtoull(cursor, &cursor, 10);
+		total += double(strtoull(cursor, nullptr, 10));
+	}
+	closedir(dir);
+	return total;
+}
+
 } // namespace
+
+double ProcessStats::ThreadCpuSeconds(pid_t pid)
+{
+	double nanoseconds = SumSchedstat(pid, 0);
+	return nanoseconds < 0 ? -1 : nanoseconds / 1e9;
+}
+
+int64_t ProcessStats::TimesScheduled(pid_t pid)
+{
+	return int64_t(SumSchedstat(pid, 2));
+}
 
 double ProcessStats::CpuSeconds(pid_t pid)
 {
@@ -58,23 +90,6 @@ double ProcessStats::CpuSeconds(pid_t pid)
 		cursor = space + 1;
 	}
 	return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
-}
-
-double ProcessStats::ThreadCpuSeconds(pid_t pid)
-{
-	std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-	DIR* dir = opendir(tasks.c_str());
-	if (dir == nullptr)
-		return -1;
-	double total = 0;
-	while (dirent* entry = readdir(dir)) {
-		if (entry->d_name[0] == '.')
-			continue;
-		std::string text = ReadSmallFile(tasks + "/" + entry->d_name + "/schedstat");
-		total += double(strtoull(text.c_str(), nullptr, 10)) / 1e9;
-	}
-	closedir(dir);
-	return total;
 }
 
 int64_t ProcessStats::PeakResidentBytes(pid_t pid)

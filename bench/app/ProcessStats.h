@@ -13,6 +13,9 @@ public:
 	// Time on a CPU of the threads alive now, from /proc/<pid>/task/*/schedstat: nanosecond
 	// resolution where utime + stime counts clock ticks; threads that ended are not in it.
 	static double ThreadCpuSeconds(pid_t pid);
+	// How often the threads alive now were put on a CPU (the third field of schedstat):
+	// the process's wake-ups, near enough.
+	static int64_t TimesScheduled(pid_t pid);
 	// VmHWM (peak resident set) and VmRSS from /proc/<pid>/status, in bytes.
 	static int64_t PeakResidentBytes(pid_t pid);
 	static int64_t ResidentBytes(pid_t pid);

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -10,10 +12,39 @@ namespace wf {
 namespace {
 // SDL's subsystem counting is not thread-safe; players come and go on window threads.
 std::mutex gSubsystemLock;
+
+// What PulseAudio is asked to hold. libpulse reads the variable when a stream connects; it is
+// set before main, while the process has one thread, so no getenv races the setenv.
+constexpr const char* kServerLatencyMs = "200";
+const bool gServerLatencySet = setenv("PULSE_LATENCY_MSEC", kServerLatencyMs, 0) == 0;
+
+// The buffer the sound server holds for the device, in microseconds.
+bigtime_t ServerLatency()
+{
+	const char* driver = SDL_GetCurrentAudioDriver();
+	const char* asked = getenv("PULSE_LATENCY_MSEC");
+	if (!gServerLatencySet || driver == nullptr || strcmp(driver, "pulseaudio") != 0 ||
+	    asked == nullptr)
+		return 0;
+	return bigtime_t(std::max(0L, strtol(asked, nullptr, 10))) * 1000;
+}
 } // namespace
 
-AudioDevice::AudioDevice() : fDevice(0), fSubsystem(false), fFill(nullptr), fCookie(nullptr)
+AudioDevice::AudioDevice()
+    : fDevice(0), fSubsystem(false), fFill(nullptr), fCookie(nullptr), fChunkBytes(0), fLatency(0)
 {
+}
+
+int32 AudioDevice::DeviceFrames(int32 rate, int32 frames)
+{
+	// SDL's length field is 16 bits.
+	int32 chunks = std::max(1, rate / 20 / frames);
+	return std::min(chunks, std::max(1, 65535 / frames)) * frames;
+}
+
+bigtime_t AudioDevice::Latency() const
+{
+	return fDevice != 0 ? fLatency : 0;
 }
 
 AudioDevice::~AudioDevice()
@@ -25,7 +56,8 @@ status_t AudioDevice::Open(int32 rate, int32 channels, SampleFormat format, bool
                            int32 frames, FillFunc fill, void* cookie)
 {
 	Close();
-	if (rate <= 0 || channels <= 0 || channels > 8 || frames <= 0 || fill == nullptr)
+	if (rate <= 0 || channels <= 0 || channels > 8 || frames <= 0 || frames > 65535 ||
+	    fill == nullptr)
 		return B_BAD_VALUE;
 	{
 		std::lock_guard<std::mutex> lock(gSubsystemLock);
@@ -38,7 +70,8 @@ status_t AudioDevice::Open(int32 rate, int32 channels, SampleFormat format, bool
 	memset(&want, 0, sizeof(want));
 	want.freq = rate;
 	want.channels = (Uint8)channels;
-	want.samples = (Uint16)(frames > 65535 ? 65535 : frames);
+	int32 deviceFrames = DeviceFrames(rate, frames);
+	want.samples = (Uint16)deviceFrames;
 	switch (format) {
 	case kFloat32:
 		want.format = bigEndian ? AUDIO_F32MSB : AUDIO_F32LSB;
@@ -60,6 +93,7 @@ status_t AudioDevice::Open(int32 rate, int32 channels, SampleFormat format, bool
 	want.userdata = this;
 	fFill = fill;
 	fCookie = cookie;
+	fChunkBytes = frames * channels * (SDL_AUDIO_BITSIZE(want.format) / 8);
 
 	// No allowed changes: SDL converts to what the hardware takes, so the callback always
 	// sees the format and buffer size that were asked for.
@@ -72,6 +106,7 @@ status_t AudioDevice::Open(int32 rate, int32 channels, SampleFormat format, bool
 		Close();
 		return B_ERROR;
 	}
+	fLatency = bigtime_t(deviceFrames) * 1000000 / rate + ServerLatency();
 	return B_OK;
 }
 
@@ -108,7 +143,10 @@ void AudioDevice::Close()
 void AudioDevice::_Callback(void* device, uint8* stream, int length)
 {
 	AudioDevice* self = static_cast<AudioDevice*>(device);
-	self->fFill(self->fCookie, stream, length);
+	// SDL asks for what it was asked for, a whole number of the callback's buffers; a short
+	// tail would still get its own call.
+	for (int offset = 0; offset < length; offset += self->fChunkBytes)
+		self->fFill(self->fCookie, stream + offset, std::min(self->fChunkBytes, length - offset));
 }
 
 } // namespace wf

@@ -5,6 +5,11 @@
 // Construction never fails loudly: InitCheck() reports a device that could not be opened, and
 // Start() then fails with the same status. Call Start/Stop/SetVolume from one thread at a
 // time (the owner's); the destructor stops the player first.
+//
+// The output is buffered for the sound server's sake (a device buffer of about 50 ms, and
+// 200 ms held by PulseAudio): the callback is called for several of its buffers in a row,
+// about twenty times a second, and what it writes (and so a change of volume, or a Stop) is
+// heard up to Latency() later.
 #ifndef _SOUND_PLAYER_H
 #define _SOUND_PLAYER_H
 
@@ -40,6 +45,9 @@ public:
 
 	status_t InitCheck();
 	media_raw_audio_format Format() const;
+	// How long after the callback fills a buffer its first sample is heard, at most, in
+	// microseconds.
+	bigtime_t Latency();
 
 	status_t Start();
 	void Stop(bool block = true, bool flush = true);

@@ -120,6 +120,11 @@ media_raw_audio_format BSoundPlayer::Format() const
 	return fFormat;
 }
 
+bigtime_t BSoundPlayer::Latency()
+{
+	return fDevice != nullptr ? fDevice->Latency() : 0;
+}
+
 status_t BSoundPlayer::Start()
 {
 	if (fInitStatus != B_OK)

@@ -239,6 +239,68 @@ TEST(AudioBuf, SnapshotMixesChannelsAndIgnoresBadArguments)
 	EXPECT_EQ(untouched[0], 5.0f);
 }
 
+// With a latency, the analyser reads what is heard: the frames before the last Fill's end less
+// the latency, moving on with the clock until it reaches that end. The track is over once
+// its end has been heard, not when the callback reached it.
+TEST(AudioBuf, PlayClockFollowsWhatIsHeard)
+{
+	const int64_t kMs = 1000000;
+	const int kFrames = 10000; // 1 s at 10 kHz, stereo
+	AudioBuf audio;
+	audio.Publish(NumberedFrames(kFrames), 10000, 2);
+	audio.latency = 200000; // 200 ms: 2000 frames
+	int16_t buffer[2 * 4000];
+	const int64_t t0 = 5000 * kMs;
+	audio.Fill(buffer, sizeof(buffer), 0, t0); // frames 0..3999 written
+
+	struct Case
+	{
+		const char* name;
+		int64_t at;     // after the fill
+		int firstFrame; // of a 512-frame snapshot
+	} cases[] = {
+	    {"at the fill: 200 ms behind its end", 0, 2000 - 512},
+	    {"half way through the latency", 100 * kMs, 3000 - 512},
+	    {"latency over: the fill's end", 200 * kMs, 4000 - 512},
+	    {"long after (paused): still the fill's end", 5000 * kMs, 4000 - 512},
+	    {"a clock that went back counts as the fill's time", -50 * kMs, 2000 - 512},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		float out[512];
+		audio.Snapshot(out, 512, t0 + c.at);
+		EXPECT_FLOAT_EQ(out[0], 2 * c.firstFrame / 65536.0f);
+		EXPECT_FLOAT_EQ(out[511], 2 * (c.firstFrame + 511) / 65536.0f);
+	}
+
+	// A seek is heard only after what was already written: the clock stays on the old place.
+	audio.Seek(0);
+	float out[1];
+	audio.Snapshot(out, 1, t0);
+	EXPECT_FLOAT_EQ(out[0], 2 * 1999 / 65536.0f);
+
+	// The end: reached by the callback at t1, heard 200 ms later.
+	audio.Seek(0);
+	audio.readPos = 2 * (kFrames - 100);
+	const int64_t t1 = t0 + 1000 * kMs;
+	audio.Fill(buffer, sizeof(buffer), 0, t1);
+	audio.Fill(buffer, sizeof(buffer), 0, t1 + 100 * kMs); // the device plays silence on
+	EXPECT_TRUE(audio.finished);
+	EXPECT_FALSE(audio.PlayedToEnd(t1 + 199 * kMs));
+	EXPECT_TRUE(audio.PlayedToEnd(t1 + 200 * kMs));
+
+	// Without a latency the callback's end is the track's end; a new track starts its clock
+	// afresh and reads from readPos until its first Fill.
+	audio.latency = 0;
+	EXPECT_TRUE(audio.PlayedToEnd(t1));
+	audio.latency = 200000;
+	audio.Publish(NumberedFrames(kFrames), 10000, 2);
+	EXPECT_FALSE(audio.PlayedToEnd(t1 + 5000 * kMs));
+	audio.readPos = 2 * 600;
+	audio.Snapshot(out, 1, t1);
+	EXPECT_FLOAT_EQ(out[0], 2 * 599 / 65536.0f);
+}
+
 TEST(AudioBuf, Seek)
 {
 	const uint64_t kLength = 20 * 44100 * 2;
