@@ -57,13 +57,15 @@ void BackgroundCalls::AsyncLogin(const std::string& email, const std::string& pa
 		link->session.SignIn(ticket, email, password, [&](bool success, const std::string& text) {
 			ok = success;
 			error = text;
-			if (success && remember)
-				link->api.SaveCredentials(email, password);
 		});
 		BMessage reply(kMsgAuth);
 		reply.AddBool("ok", ok);
 		reply.AddString("err", ok ? "" : error.c_str());
 		target.SendMessage(&reply);
+		// The player comes first: a key store that does not answer holds only this save,
+		// which needs nothing of the session.
+		if (ok && remember && !link->api.SaveCredentials(email, password))
+			target.SendMessage(kMsgNotRemembered);
 	}).detach();
 }
 
@@ -132,13 +134,19 @@ void BackgroundCalls::AsyncGetPlaylist(const std::string& stationToken)
 			    });
 		});
 		BMessage reply(kMsgPlaylistLoaded);
-		if (!ok) {
-			reply.what = kMsgError;
-			reply.AddString("e", ("Playlist: " + error).c_str());
-		} else {
+		{
+			// A reply for a station left since is dropped, a failure as well.
 			std::lock_guard<std::mutex> alive(link->aliveLock);
-			if (!link->alive || !playback->Enqueue(session, tracks))
+			if (!link->alive)
 				return;
+			if (!ok) {
+				if (!playback->PlaylistFailed(session))
+					return;
+				reply.what = kMsgError;
+				reply.AddString("e", ("Playlist: " + error).c_str());
+			} else if (!playback->Enqueue(session, tracks)) {
+				return;
+			}
 		}
 		target.SendMessage(&reply);
 	}).detach();

@@ -42,7 +42,8 @@ public:
 	PandoraAPI* Api() const { return &fLink->api; }
 	StationSearchWindow::CallRunner SearchCallRunner() const;
 
-	// Saves the credentials on success when `remember` is set.
+	// Saves the credentials after a success when `remember` is set, once 'Auth' is posted;
+	// posts kMsgNotRemembered when they could not be saved.
 	void AsyncLogin(const std::string& email, const std::string& password, bool remember);
 	// Station lists asked for before are dropped.
 	void AsyncLogout();

@@ -8,6 +8,8 @@
 #include <Path.h>
 #include <TextControl.h>
 
+#include "DecodeWorker.h"
+#include "JsonEscapes.h"
 #include "LoginView.h"
 #include "MessageCodes.h"
 #include "PlayerView.h"
@@ -17,8 +19,8 @@
 MainWindow::MainWindow()
     : BWindow(BRect(200, 200, 960, 440), "Wrenfold", B_TITLED_WINDOW, B_QUIT_ON_WINDOW_CLOSE,
               B_CURRENT_WORKSPACE),
-      fLoginView(nullptr), fPanel(nullptr), fTrackCut(false), fSkinMode(this), fPlayback(this),
-      fCalls(this, fPlayback), fDesktop(this)
+      fLoginView(nullptr), fPanel(nullptr), fTrackCut(false), fAwaitingStations(false),
+      fSkinMode(this), fPlayback(this), fCalls(this, fPlayback), fDesktop(this)
 {
 	BuildUI();
 
@@ -113,14 +115,15 @@ void MainWindow::MessageReceived(BMessage* message)
 		if (ok) {
 			ShowPlayer();
 			SetStatus("Loading stations…");
+			fAwaitingStations = true;
 			fCalls.AsyncGetStations();
 		} else {
-			fLoginView->ShowFailure(message->GetString("err", ""));
+			fLoginView->ShowFailure(DecodeJsonEscapes(message->GetString("err", "")).c_str());
 		}
 		break;
 	}
 	case kMsgError:
-		SetStatus(message->GetString("e", ""));
+		SetStatus(DecodeJsonEscapes(message->GetString("e", "")).c_str());
 		break;
 	case kMsgSessionRenewed:
 		_NoteSessionRenewed();
@@ -131,17 +134,35 @@ void MainWindow::MessageReceived(BMessage* message)
 	case kMsgLogout:
 		_HandleLogout();
 		break;
-	case kMsgNext:
+	case kMsgNotRemembered: {
+		const char* notice = "Password not remembered (no key store).";
+		if (fAwaitingStations)
+			fHeldNotice = notice;
+		else
+			SetStatus(notice);
+		break;
+	}
+	case kMsgNext: {
+		// From the decode worker when its track cannot play: that is no skip of the user's,
+		// and a track that cannot play must not stop the station.
+		int32 worker = 0;
+		if (message->FindInt32(kDecodeWorkerField, &worker) == B_OK) {
+			if (fPlayback.TakeWorkerReport(worker))
+				fPlayback.SkipFailedTrack();
+			break;
+		}
 		if (!fPlayback.Current().allowSkip) {
 			SetStatus("Skip limit reached.");
 			break;
 		}
-		fPlayback.StopPlayback();
-		fPlayback.StartNextTrack();
+		fPlayback.Skip();
 		break;
+	}
 	case kMsgPlaylistLoaded:
-		if (!fPlayback.IsPlaying())
-			fPlayback.StartNextTrack();
+		fPlayback.TracksArrived();
+		break;
+	case kMsgRefillDue:
+		fPlayback.RefillDue();
 		break;
 	case kMsgPlayPause:
 		if (!fPlayback.IsPlaying())
@@ -190,7 +211,7 @@ void MainWindow::MessageReceived(BMessage* message)
 		if (message->FindString("name", &name) == B_OK &&
 		    message->FindString("token", &token) == B_OK) {
 			std::string text = std::string("Station \"") + name + "\" added! Refreshing…";
-			SetStatus(text.c_str());
+			SetStatus(DecodeJsonEscapes(text).c_str());
 		}
 		fCalls.AsyncGetStations();
 		break;
@@ -216,8 +237,7 @@ void MainWindow::MessageReceived(BMessage* message)
 		if (token.empty())
 			break;
 		fCalls.AsyncFeedback(token, false, message->what == kMsgTired);
-		fPlayback.StopPlayback();
-		fPlayback.StartNextTrack();
+		fPlayback.Skip();
 		break;
 	}
 	case kMsgTick:
@@ -233,6 +253,9 @@ void MainWindow::MessageReceived(BMessage* message)
 		break;
 	}
 	case kMsgDecoded:
+		// A worker stopped since (station change, sign-out) has nothing to play.
+		if (!fPlayback.TakeWorkerReport(message->GetInt32(kDecodeWorkerField, 0)))
+			break;
 		fTrackCut = message->GetBool("cut", false);
 		fPlayback.BeginPlayback(fPanel->Volume());
 		break;
@@ -243,6 +266,7 @@ void MainWindow::MessageReceived(BMessage* message)
 	case kMsgPlaybackPaused:
 	case kMsgPlaybackStopped:
 	case kMsgClockTicked:
+	case kMsgNoPlayableTracks:
 		_HandlePlaybackReport(message);
 		break;
 	case MediaSession::kRequest: {
@@ -272,7 +296,7 @@ void MainWindow::_HandlePlaybackReport(BMessage* message)
 		fDesktop.TrackChanged();
 		fCalls.AsyncLoadArt(current.albumArtUrl);
 		std::string status = "Loading: " + current.songName + " — " + current.artistName;
-		SetStatus(status.c_str());
+		SetStatus(DecodeJsonEscapes(status).c_str());
 		break;
 	}
 	case kMsgBuffering:
@@ -286,8 +310,10 @@ void MainWindow::_HandlePlaybackReport(BMessage* message)
 		std::string status = "▶  " + current.songName + "  —  " + current.artistName;
 		if (fTrackCut)
 			status += "  (first " + std::to_string(int(kMaxTrackSeconds / 60)) + " minutes)";
-		SetStatus(status.c_str());
-		SetTitle(("Wrenfold — " + current.songName).c_str());
+		if (fPlayback.HasNoOutput())
+			status += "  (no sound output)";
+		SetStatus(DecodeJsonEscapes(status).c_str());
+		SetTitle(DecodeJsonEscapes("Wrenfold — " + current.songName).c_str());
 		break;
 	}
 	case kMsgPlaybackPaused:
@@ -300,6 +326,9 @@ void MainWindow::_HandlePlaybackReport(BMessage* message)
 	case kMsgClockTicked:
 		if (current.trackLength > 0)
 			fPanel->ShowClock(fPlayback.Elapsed(), current.trackLength);
+		break;
+	case kMsgNoPlayableTracks:
+		SetStatus("No playable tracks on this station.");
 		break;
 	}
 	// The skinned player shows each change at once, not only at the next tick: the track
@@ -334,6 +363,8 @@ void MainWindow::_HandleLogout()
 	fPanel->ClearTrack();
 	fDesktop.TrackCleared();
 	fPlayback.ForgetStation();
+	fAwaitingStations = false;
+	fHeldNotice.clear();
 	// The button was disabled by the sign-in that succeeded; the form must take another.
 	fLoginView->SignInButton()->SetEnabled(true);
 	ShowLogin();
@@ -345,7 +376,12 @@ void MainWindow::_HandleStationsLoaded()
 	const std::vector<PandoraStation> stations = fCalls.Stations();
 	fPanel->SetStations(stations);
 	fSkinMode.SetStations(PlayerView::RowTexts(stations));
-	SetStatus("Select a station.");
+	std::string status = "Select a station.";
+	if (!fHeldNotice.empty())
+		status += " " + fHeldNotice;
+	SetStatus(status.c_str());
+	fAwaitingStations = false;
+	fHeldNotice.clear();
 }
 
 void MainWindow::_HandleStationChosen(BMessage* message)
@@ -357,11 +393,11 @@ void MainWindow::_HandleStationChosen(BMessage* message)
 	if (!fCalls.StationToken(row, &token))
 		return;
 	fPlayback.StopPlayback();
-	fPlayback.SetStation(token);
 	fPanel->ClearTrack();
 	fDesktop.TrackCleared();
 	SetStatus("Fetching playlist…");
-	fCalls.AsyncGetPlaylist(token);
+	// It asks for the station's first playlist.
+	fPlayback.SetStation(token);
 	if (row >= 0)
 		fSkinMode.MarkStation(row);
 }

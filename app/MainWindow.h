@@ -63,6 +63,10 @@ private:
 	PlayerView* fPanel;
 	// The track playing is only the beginning of a longer file (Dcod's "cut").
 	bool fTrackCut;
+	// Signed in, the station list not in yet: a notice that the password was not remembered
+	// waits in fHeldNotice for "Select a station." rather than being written over by it.
+	bool fAwaitingStations;
+	std::string fHeldNotice;
 
 	// Members go in reverse order: the desktop stops asking, the background calls stop
 	// touching the window, then the sound stops, then skin mode goes.

@@ -19,10 +19,12 @@ enum : uint32
 	kMsgError = 'Err_', // "e": string
 	kMsgLogin = 'Lgin',
 	kMsgLogout = 'Lgot',
+	kMsgNotRemembered = 'NoRm', // the sign-in succeeded but its password could not be saved
 	kMsgNext = 'Next',
 	kMsgPlaylistLoaded = 'PlLd',
 	kMsgPlayPause = 'PlPs',
 	kMsgPrevious = 'Prev',
+	kMsgRefillDue = 'Rfil',      // the playback controller's delayed request for tracks
 	kMsgSeek = 'Seek',           // "sec": int32
 	kMsgSessionRenewed = 'SsRn', // a background call signed in again for an ended session
 	kMsgSkinDouble = 'Sk2x',
@@ -51,5 +53,6 @@ enum : uint32
 	kMsgPlaybackStarted = 'PcGo',
 	kMsgPlaybackPaused = 'PcPa', // paused or resumed
 	kMsgPlaybackStopped = 'PcSp',
-	kMsgClockTicked = 'PcTk', // the current track's elapsed seconds moved on
+	kMsgClockTicked = 'PcTk',      // the current track's elapsed seconds moved on
+	kMsgNoPlayableTracks = 'PcNo', // the station's tracks kept failing; playback stopped
 };

@@ -1,5 +1,6 @@
 #include "PlaybackController.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <Handler.h>
@@ -12,9 +13,18 @@
 #include "DecodeWorker.h"
 #include "MessageCodes.h"
 
+namespace {
+
+// The pause before asking again after setbacks: 1 s, doubling, at most this.
+constexpr int32 kLongestRefillPause = 32;
+
+} // namespace
+
 PlaybackController::PlaybackController(BHandler* window)
-    : fWindow(window), fSession(0), fPlayer(nullptr), fDecodeAllowed(false), fStopDownload(false),
-      fPlaying(false), fPaused(false), fElapsed(0), fTickRunner(nullptr)
+    : fWindow(window), fRequestOut(false), fBatchSize(0), fEmptyInRow(0), fSession(0),
+      fFailedInRow(0), fGaveUp(false), fRefillRunner(nullptr), fWorker(0), fLoading(false),
+      fSilentEnd(0), fPlayer(nullptr), fDecodeAllowed(false), fStopDownload(false), fPlaying(false),
+      fPaused(false), fElapsed(0), fTickRunner(nullptr)
 {
 }
 
@@ -28,6 +38,8 @@ PlaybackController::~PlaybackController()
 		fDecodeThread.join();
 	delete fTickRunner;
 	fTickRunner = nullptr;
+	delete fRefillRunner;
+	fRefillRunner = nullptr;
 	_DeletePlayer();
 	if (fPlayerCloser.joinable())
 		fPlayerCloser.join();
@@ -52,9 +64,16 @@ void PlaybackController::_Report(uint32 what)
 bool PlaybackController::Enqueue(uint64_t session, const std::vector<PandoraTrack>& tracks)
 {
 	std::lock_guard<std::mutex> hold(fQueueLock);
-	// A batch asked for before a sign-out is not played after it.
+	// A batch asked for before a station change or a sign-out is not played after it.
 	if (session != fSession)
 		return false;
+	fRequestOut = false;
+	if (tracks.empty())
+		fEmptyInRow++;
+	else {
+		fEmptyInRow = 0;
+		fBatchSize = tracks.size();
+	}
 	for (const PandoraTrack& track : tracks) {
 		fprintf(stderr, "[DEBUG] queued track: '%s' audioUrl='%s'\n", track.songName.c_str(),
 		        track.audioUrl.c_str());
@@ -63,27 +82,71 @@ bool PlaybackController::Enqueue(uint64_t session, const std::vector<PandoraTrac
 	return true;
 }
 
+bool PlaybackController::PlaylistFailed(uint64_t session)
+{
+	std::lock_guard<std::mutex> hold(fQueueLock);
+	if (session != fSession)
+		return false;
+	fRequestOut = false;
+	return true;
+}
+
 void PlaybackController::SetStation(const std::string& token)
 {
-	{
-		std::lock_guard<std::mutex> hold(fQueueLock);
-		fQueue.clear();
-	}
+	ForgetStation();
 	fStationToken = token;
+	_AskForTracks();
 }
 
 void PlaybackController::ForgetStation()
 {
+	// The track loading belongs to the station left: it is not to play after it, and
+	// what its worker posted before it stopped is not taken.
+	_StopDecodeWorker();
+	if (fLoading)
+		fWorker++;
+	fLoading = false;
+	_ResetSetbacks();
 	fStationToken.clear();
 	std::lock_guard<std::mutex> hold(fQueueLock);
 	fQueue.clear();
+	fRequestOut = false;
+	fBatchSize = 0;
+	fEmptyInRow = 0;
 	fSession++;
+}
+
+void PlaybackController::_ResetSetbacks()
+{
+	fFailedInRow = 0;
+	fGaveUp = false;
+	delete fRefillRunner;
+	fRefillRunner = nullptr;
+}
+
+void PlaybackController::_AskForTracks()
+{
+	{
+		std::lock_guard<std::mutex> hold(fQueueLock);
+		fRequestOut = true;
+	}
+	_Report(kMsgTracksWanted);
+}
+
+void PlaybackController::TracksArrived()
+{
+	delete fRefillRunner;
+	fRefillRunner = nullptr;
+	if (!fPlaying && !fLoading && !fGaveUp)
+		StartNextTrack();
 }
 
 void PlaybackController::StartNextTrack()
 {
 	TrackInfo next;
 	bool empty = false;
+	bool asked = false;
+	int32 setbacks = fFailedInRow;
 	{
 		std::lock_guard<std::mutex> hold(fQueueLock);
 		empty = fQueue.empty();
@@ -91,11 +154,23 @@ void PlaybackController::StartNextTrack()
 			next = fQueue.front();
 			fQueue.erase(fQueue.begin());
 		}
+		asked = fRequestOut;
+		setbacks += fEmptyInRow;
 	}
 	if (empty) {
 		_Report(kMsgBuffering);
-		if (!fStationToken.empty())
-			_Report(kMsgTracksWanted);
+		if (fStationToken.empty() || asked || fRefillRunner != nullptr)
+			return;
+		if (setbacks == 0) {
+			_AskForTracks();
+			return;
+		}
+		// Tracks that fail and playlists that come empty are not asked for again at once:
+		// a station whose every track fails must not turn into a storm of requests.
+		const int32 pause = std::min(kLongestRefillPause, int32(1) << std::min(setbacks - 1, 5));
+		BMessage due(kMsgRefillDue);
+		fRefillRunner =
+		    new BMessageRunner(BMessenger(fWindow), &due, bigtime_t(pause) * 1000000, 1);
 		return;
 	}
 	fCurrent = next;
@@ -104,8 +179,55 @@ void PlaybackController::StartNextTrack()
 
 	// The previous worker gives up its download instead of holding this thread.
 	_StopDecodeWorker();
+	fLoading = true;
 	fDecodeThread = std::thread(DecodeWorker, BMessenger(fWindow), std::cref(fDecodeAllowed),
-	                            fCurrent.audioUrl, &fStopDownload);
+	                            fCurrent.audioUrl, ++fWorker, &fStopDownload);
+}
+
+void PlaybackController::RefillDue()
+{
+	delete fRefillRunner;
+	fRefillRunner = nullptr;
+	bool wanted;
+	{
+		std::lock_guard<std::mutex> hold(fQueueLock);
+		wanted = fQueue.empty() && !fRequestOut;
+	}
+	if (wanted && !fGaveUp && !fStationToken.empty() && !fPlaying && !fLoading)
+		_AskForTracks();
+}
+
+void PlaybackController::Skip()
+{
+	_ResetSetbacks();
+	StopPlayback();
+	StartNextTrack();
+}
+
+bool PlaybackController::TakeWorkerReport(int32 worker)
+{
+	if (worker != fWorker)
+		return false;
+	fLoading = false;
+	return true;
+}
+
+void PlaybackController::SkipFailedTrack()
+{
+	fFailedInRow++;
+	size_t batch;
+	{
+		std::lock_guard<std::mutex> hold(fQueueLock);
+		batch = std::max<size_t>(fBatchSize, 1);
+	}
+	StopPlayback();
+	if (size_t(fFailedInRow) >= batch) {
+		// A playlist's worth failed in a row: the station has nothing playable for now.
+		fGaveUp = true;
+		_Report(kMsgNoPlayableTracks);
+		return;
+	}
+	StartNextTrack();
 }
 
 void PlaybackController::Tick()
@@ -116,17 +238,19 @@ void PlaybackController::Tick()
 	const int32 L = fCurrent.trackLength;
 	_Report(kMsgClockTicked);
 	if (L > 0 && L - e <= 30 && !fStationToken.empty()) {
-		size_t queued;
+		bool wanted;
 		{
 			std::lock_guard<std::mutex> hold(fQueueLock);
-			queued = fQueue.size();
+			wanted = fQueue.size() <= 1 && !fRequestOut;
 		}
-		if (queued <= 1)
-			_Report(kMsgTracksWanted);
+		if (wanted)
+			_AskForTracks();
 	}
-	// The device still holds the track's last fraction of a second when the callback reaches
-	// its end; the track is over once that has been heard.
-	if (gAudio.PlayedToEnd()) {
+	// Without a sound output nothing reaches the end of the PCM: the clock does. With one,
+	// the device still holds the track's last fraction of a second when the callback
+	// reaches its end; the track is over once that has been heard.
+	const bool ended = fPlayer == nullptr ? e >= fSilentEnd : gAudio.PlayedToEnd();
+	if (ended) {
 		delete fTickRunner;
 		fTickRunner = nullptr;
 		fPlaying = false;
@@ -152,11 +276,22 @@ void PlaybackController::BeginPlayback(int32 volume)
 	format.format = media_raw_audio_format::B_AUDIO_SHORT;
 	format.byte_order = B_MEDIA_LITTLE_ENDIAN;
 	format.buffer_size = 4096;
+	fFailedInRow = 0;
 	fPlayer = new BSoundPlayer(&format, "Wrenfold", FillAudio, nullptr, nullptr);
 	// The visualiser and the end of the track go by what is heard, this much after the fill.
 	gAudio.latency = fPlayer->Latency();
 	fPlayer->SetVolume(volume / 100.0f);
-	fPlayer->Start();
+	fSilentEnd = 0;
+	if (fPlayer->InitCheck() != B_OK || fPlayer->Start() != B_OK) {
+		// No sound device took it. The track still takes its time, so the station goes on.
+		delete fPlayer;
+		fPlayer = nullptr;
+		gAudio.latency = 0;
+		std::lock_guard<std::mutex> hold(gAudio.lock);
+		const size_t perSecond =
+		    size_t(std::max(gAudio.rate, 1)) * size_t(std::max(gAudio.channels, 1));
+		fSilentEnd = int32(std::max<size_t>((gAudio.pcm.size() + perSecond - 1) / perSecond, 1));
+	}
 
 	fPlaying = true;
 	fPaused = false;

@@ -11,6 +11,7 @@
 #include <StringItem.h>
 #include <StringView.h>
 
+#include "JsonEscapes.h"
 #include "MessageCodes.h"
 #include "NowPlayingView.h"
 
@@ -95,7 +96,8 @@ std::vector<std::string> PlayerView::RowTexts(const std::vector<PandoraStation>&
 	std::vector<std::string> texts;
 	texts.reserve(stations.size());
 	for (const PandoraStation& station : stations)
-		texts.push_back(station.isQuickMix ? "⚡ " + station.stationName : station.stationName);
+		texts.push_back(DecodeJsonEscapes(station.isQuickMix ? "⚡ " + station.stationName
+		                                                     : station.stationName));
 	return texts;
 }
 
@@ -121,9 +123,9 @@ void PlayerView::ShowTrack(const TrackInfo& track)
 {
 	fProgress->SetValue(0);
 	fTimeLabel->SetText("0:00 / …");
-	fNowPlaying->title = track.songName;
-	fNowPlaying->artist = track.artistName;
-	fNowPlaying->album = track.albumName;
+	fNowPlaying->title = DecodeJsonEscapes(track.songName);
+	fNowPlaying->artist = DecodeJsonEscapes(track.artistName);
+	fNowPlaying->album = DecodeJsonEscapes(track.albumName);
 	fNowPlaying->rating = track.songRating;
 	fNowPlaying->Invalidate();
 }

@@ -28,7 +28,8 @@ public:
 	PlayerView(BRect frame);
 	~PlayerView() override;
 
-	// The list's rows, "⚡ " before a shuffle station's name.
+	// The list's rows, "⚡ " before a shuffle station's name (the skinned playlist shows them
+	// too). Names and track texts are shown with their JSON escapes decoded.
 	static std::vector<std::string> RowTexts(const std::vector<PandoraStation>& stations);
 	void SetStations(const std::vector<PandoraStation>& stations);
 	void ClearStations();

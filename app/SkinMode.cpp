@@ -10,6 +10,7 @@
 
 #include "EqView.h"
 #include "EqWindow.h"
+#include "JsonEscapes.h"
 #include "MessageCodes.h"
 #include "PlaybackController.h"
 #include "PlaylistView.h"
@@ -169,8 +170,8 @@ void SkinMode::SyncState(const PlaybackController& playback, int32 volume)
 		return;
 	SkinMainView* view = fSkinWindow->view;
 	const TrackInfo& track = playback.Current();
-	view->title = track.songName;
-	view->artist = track.artistName;
+	view->title = DecodeJsonEscapes(track.songName);
+	view->artist = DecodeJsonEscapes(track.artistName);
 	view->position = playback.Elapsed();
 	view->duration = track.trackLength;
 	view->playing = playback.IsPlaying();

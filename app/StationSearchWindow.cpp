@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "JsonEscapes.h"
 #include "PandoraAPI.h"
 
 namespace {
@@ -237,7 +238,7 @@ void StationSearchWindow::_ShowResults(BMessage* message)
 		    message->FindBool(kFieldArtist, i, &isArtist) != B_OK)
 			break;
 		fResults.push_back(SearchResult{name, token, isArtist});
-		std::string row = (isArtist ? "Artist: " : "Song: ") + std::string(name);
+		std::string row = (isArtist ? "Artist: " : "Song: ") + DecodeJsonEscapes(name);
 		fResultList->AddItem(new BStringItem(row.c_str()));
 	}
 
@@ -257,7 +258,7 @@ void StationSearchWindow::_ShowError(BMessage* message)
 	const char* error;
 	if (message->FindString(kFieldError, &error) != B_OK)
 		error = "unknown";
-	std::string status = std::string("Error: ") + error;
+	std::string status = "Error: " + DecodeJsonEscapes(error);
 	fStatusLine->SetText(status.c_str());
 	fSearchButton->SetEnabled(true);
 	_UpdateAddButton();

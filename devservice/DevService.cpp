@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -93,7 +94,8 @@ const char* Reason(int status)
 
 bool IsReplyFault(Fault fault)
 {
-	return fault == Fault::Chunked || fault == Fault::CutOff || fault == Fault::Stall;
+	return fault == Fault::Chunked || fault == Fault::CutOff || fault == Fault::Stall ||
+	       fault == Fault::Slow;
 }
 
 } // namespace
@@ -316,7 +318,9 @@ void DevService::Impl::Serve(int fd, bool tls)
 		fault = TakeFault(method, [](Fault kind, const std::string& name) {
 			return IsReplyFault(kind) ||
 			       (kind == Fault::RefusePartnerLogin && name == "auth.partnerLogin") ||
-			       (kind == Fault::RefuseUserLogin && name == "auth.userLogin");
+			       (kind == Fault::RefuseUserLogin && name == "auth.userLogin") ||
+			       ((kind == Fault::BrokenTracks || kind == Fault::EmptyPlaylist) &&
+			        name == "station.getPlaylist");
 		});
 		reply.contentType = "application/json";
 		if (!tls) {
@@ -336,6 +340,12 @@ void DevService::Impl::Serve(int fd, bool tls)
 		entry.accepted = reply.status == 200;
 	}
 	Log(entry);
+	if (fault.fault == Fault::Slow) {
+		const auto due =
+		    std::chrono::steady_clock::now() + std::chrono::milliseconds(fault.delayMs);
+		while (!stopping.load() && std::chrono::steady_clock::now() < due)
+			std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	}
 	SendReply(connection, reply, IsReplyFault(fault.fault) ? fault.fault : Fault::None);
 }
 
@@ -451,6 +461,14 @@ void DevService::InjectFault(Fault fault, const std::string& method, int count,
 		return;
 	std::lock_guard guard(fImpl->lock);
 	fImpl->faults.push_back(FaultRule{fault, method, count, faultMessage});
+}
+
+void DevService::InjectFault(const FaultRule& rule)
+{
+	if (rule.fault == Fault::None || rule.count == 0)
+		return;
+	std::lock_guard guard(fImpl->lock);
+	fImpl->faults.push_back(rule);
 }
 
 void DevService::ClearFaults()

@@ -32,7 +32,12 @@ enum class Fault
 	Chunked,            // the reply goes out with Transfer-Encoding: chunked
 	CutOff,             // the connection closes half-way through the reply
 	Stall,              // the reply's headers go out, then nothing until Stop()
+	Slow,               // the reply goes out whole after FaultRule::delayMs
 	NoCertificate,      // (TLS) the handshake offers an anonymous suite only
+	BrokenTracks,       // station.getPlaylist: every song's audio URLs lead to a failure,
+	                    // in turn a download cut off (of a cover, so no music arrives), a
+	                    // reply without a blank line, a 404
+	EmptyPlaylist,      // station.getPlaylist: a success without items
 };
 
 // What the media listeners serve. Every path works over HTTP (HttpPort(), host
@@ -84,6 +89,7 @@ struct FaultRule
 	std::string method;
 	int count = 1;
 	std::string message = "Invalid username or password.";
+	int delayMs = 2000; // Slow
 };
 
 struct Account
@@ -161,6 +167,7 @@ public:
 	// taken in the order injected; count < 0 keeps the fault for every matching request.
 	void InjectFault(Fault fault, const std::string& method = "", int count = 1,
 	                 const std::string& faultMessage = "Invalid username or password.");
+	void InjectFault(const FaultRule& rule);
 	void ClearFaults();
 
 	// Ends every user session now: calls with the tokens issued so far are refused with

@@ -105,6 +105,7 @@ struct ServiceApi::Call
 	Json body;
 	int failCode = 0;
 	std::string failMessage;
+	Fault fault = Fault::None;
 
 	std::string Parameter(const char* name) const
 	{
@@ -258,7 +259,7 @@ std::string ServiceApi::_NewToken()
 std::string ServiceApi::Handle(const HttpRequest& request, Fault fault,
                                const std::string& faultMessage, LoggedRequest& log)
 {
-	Call call{request, log, request.Query(), Json(), 0, std::string()};
+	Call call{request, log, request.Query(), Json(), 0, std::string(), fault};
 	log.path = request.Target();
 	log.method = MethodOf(request);
 	log.partnerId = call.Parameter("partner_id");
@@ -478,7 +479,8 @@ std::string ServiceApi::_Playlist(Call& call, size_t account)
 	const long length = std::max(1L, std::lround(fProfile.trackSeconds));
 
 	Json items = Json::array();
-	for (size_t i = 0; i < 3 && !station->songs.empty(); i++) {
+	const size_t songs = call.fault == Fault::EmptyPlaylist ? 0 : 3;
+	for (size_t i = 0; i < songs && !station->songs.empty(); i++) {
 		const size_t index = station->songs[station->cursor % station->songs.size()];
 		station->cursor++;
 		const CatalogueSong& song = kCatalogueSongs[index];
@@ -493,6 +495,16 @@ std::string ServiceApi::_Playlist(Call& call, size_t account)
 		item["audioUrl"] = _Url(false, TrackPath(song.track, true));
 		if (extraUrl)
 			item["additionalAudioUrl"] = _Url(true, TrackPath(song.track, false));
+		if (call.fault == Fault::BrokenTracks) {
+			// Each way a download can fail, in turn over the playlist. Half a track would
+			// still play its first half: the connection that closes early sends no music.
+			const std::string path = i == 0   ? "/fault/cut-off" + ArtPath(song.albumIndex)
+			                         : i == 1 ? "/fault/no-blank-line"
+			                                  : "/fault/not-found";
+			item["audioUrl"] = _Url(false, path);
+			if (extraUrl)
+				item["additionalAudioUrl"] = _Url(true, path);
+		}
 		item["trackToken"] = token;
 		item["songRating"] = rating == fAccounts[account].ratings.end() ? 0 : rating->second;
 		item["trackLength"] = song.lengthUnknown ? 0 : length;

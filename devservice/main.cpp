@@ -2,10 +2,13 @@
 //
 //   wrenfold-devservice --ca FILE [--profile FILE] [--https-port N] [--http-port N]
 //                       [--track-seconds S] [--clock-offset S] [--password TEXT]
-//                       [--token-lifetime S]
+//                       [--token-lifetime S] [--fault
+//                       broken-tracks|empty-playlist|slow-playlist]...
 //
 // --token-lifetime ends each sign-in's session after S seconds, as the real service does
-// after some hours (calls are then refused with code 1001).
+// after some hours (calls are then refused with code 1001). --fault broken-tracks makes
+// every playlist's songs fail to download, --fault empty-playlist gives playlists without
+// songs, --fault slow-playlist holds every playlist reply back for two seconds.
 //
 // It prints where it listens, the demo account's name and where the CA and the profile
 // went; the secrets stay in the profile file (mode 0600) and are never printed.
@@ -25,7 +28,8 @@ void Usage()
 	fprintf(stderr,
 	        "usage: wrenfold-devservice --ca FILE [--profile FILE] [--https-port N]\n"
 	        "           [--http-port N] [--track-seconds S] [--clock-offset S] [--password TEXT]\n"
-	        "           [--token-lifetime S]\n");
+	        "           [--token-lifetime S] [--fault "
+	        "broken-tracks|empty-playlist|slow-playlist]...\n");
 }
 
 bool ReadNumber(const char* text, double low, double high, double& value)
@@ -34,6 +38,17 @@ bool ReadNumber(const char* text, double low, double high, double& value)
 	errno = 0;
 	value = strtod(text, &end);
 	return errno == 0 && end != text && *end == '\0' && value >= low && value <= high;
+}
+
+devservice::Fault PlaylistFault(const char* name)
+{
+	if (strcmp(name, "broken-tracks") == 0)
+		return devservice::Fault::BrokenTracks;
+	if (strcmp(name, "empty-playlist") == 0)
+		return devservice::Fault::EmptyPlaylist;
+	if (strcmp(name, "slow-playlist") == 0)
+		return devservice::Fault::Slow;
+	return devservice::Fault::None;
 }
 
 } // namespace
@@ -64,6 +79,12 @@ int main(int argc, char** argv)
 			options.clockOffset = int64_t(number);
 		} else if (flag == "--token-lifetime" && ReadNumber(value, 0.1, 1e9, number)) {
 			options.tokenLifetime = number;
+		} else if (flag == "--fault" && PlaylistFault(value) != devservice::Fault::None) {
+			devservice::FaultRule rule;
+			rule.fault = PlaylistFault(value);
+			rule.method = "station.getPlaylist";
+			rule.count = -1;
+			options.faults.push_back(rule);
 		} else if (flag == "--password" && *value != '\0') {
 			options.accounts.front().password = value;
 		} else {

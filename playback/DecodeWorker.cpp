@@ -19,22 +19,23 @@ DecodeOutcome DecodeTrack(const std::string& url, const std::atomic<bool>& allow
 }
 
 void DecodeWorker(BMessenger window, const std::atomic<bool>& allowed, std::string url,
-                  const std::atomic<bool>* stopDownload)
+                  int32 worker, const std::atomic<bool>* stopDownload)
 {
+	BMessage report;
 	switch (DecodeTrack(url, allowed, gAudio, stopDownload)) {
 	case DecodeOutcome::kPublished:
-		window.SendMessage('Dcod');
+		report.what = 'Dcod';
 		break;
-	case DecodeOutcome::kPublishedCut: {
-		BMessage decoded('Dcod');
-		decoded.AddBool("cut", true);
-		window.SendMessage(&decoded);
+	case DecodeOutcome::kPublishedCut:
+		report.what = 'Dcod';
+		report.AddBool("cut", true);
 		break;
-	}
 	case DecodeOutcome::kSkipped:
-		window.SendMessage('Next');
+		report.what = 'Next';
 		break;
 	case DecodeOutcome::kAbandoned:
-		break;
+		return;
 	}
+	report.AddInt32(kDecodeWorkerField, worker);
+	window.SendMessage(&report);
 }

@@ -5,9 +5,11 @@
 //
 // DecodeWorker() is the thread body the main window starts (one joinable thread at a
 // time). It posts 'Dcod' to `window` when new PCM is in gAudio (with "cut" true when the
-// file went on past the longest length decoded, no field otherwise), 'Next' when the
-// track is to be skipped, and nothing when `allowed` was withdrawn. It never touches
-// interface objects; a window that is gone makes the post fail quietly.
+// file went on past the longest length decoded), 'Next' when the track is to be skipped,
+// and nothing when `allowed` was withdrawn; both carry kDecodeWorkerField, the `worker`
+// number it was started with, so that the window knows a late one from a worker it has
+// stopped since, and the worker's 'Next' from the button's. It never touches interface
+// objects; a window that is gone makes the post fail quietly.
 //
 // DecodeTrack() is the worker's whole job without the posting, so that it runs without a
 // window: it writes the worker's "[DEBUG] " lines, reads `allowed` (the window's
@@ -25,8 +27,10 @@
 
 #include "TrackDecoder.h"
 
+constexpr const char* kDecodeWorkerField = "worker"; // int32
+
 void DecodeWorker(BMessenger window, const std::atomic<bool>& allowed, std::string url,
-                  const std::atomic<bool>* stopDownload = nullptr);
+                  int32 worker, const std::atomic<bool>* stopDownload = nullptr);
 
 DecodeOutcome DecodeTrack(const std::string& url, const std::atomic<bool>& allowed, AudioBuf& audio,
                           const std::atomic<bool>* stopDownload = nullptr);

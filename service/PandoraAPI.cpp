@@ -41,9 +41,9 @@ std::string ProfileProblem(const PartnerProfile& profile)
 }
 
 std::string PostOverTls(const std::string& host, const std::string& path, const std::string& body,
-                        const std::string& contentType)
+                        const std::string& contentType, TransportError& failure)
 {
-	return HttpsPost(host, path, body, contentType);
+	return HttpsPost(host, path, body, contentType, &failure);
 }
 
 // The service call procedure on explicit session values.
@@ -62,13 +62,16 @@ bool ServiceCall(const ServiceTransport& post, const PartnerProfile& profile,
 	path += "&partner_id=" + partnerId;
 	path += "&user_id=" + userId;
 	path += "&auth_token=" + userAuthToken;
+	TransportError failure = TransportError::kNone;
 	reply = post(profile.serviceHost, path, Blowfish(profile.requestKey).EncryptToHex(body),
-	             kContentType);
+	             kContentType, failure);
 	if (HasOk(reply)) {
 		error.clear();
 		return true;
 	}
 	error = JsonStr(reply, "message");
+	if (error.empty())
+		error = ServiceFailureCause(profile.serviceHost, reply, failure);
 	tErrorCode = JsonInt(JsonNum(reply, "code"));
 	return false;
 }
@@ -106,6 +109,33 @@ void Feedback(const ServiceTransport& post, const std::string& trackToken, bool 
 }
 
 } // namespace
+
+std::string ServiceFailureCause(const std::string& host, const std::string& reply,
+                                TransportError failure)
+{
+	switch (failure) {
+	case TransportError::kNone:
+		break;
+	case TransportError::kUnresolved:
+	case TransportError::kUnreachable:
+		return std::string(TransportErrorText(failure)) + ": " + host;
+	case TransportError::kCertificate: {
+		// The certificate is for the name; the port says nothing about it.
+		std::string name;
+		uint16_t port = 0;
+		if (!SplitHostPort(host, name, port))
+			name = host;
+		return std::string(TransportErrorText(failure)) + ": " + name;
+	}
+	default:
+		return TransportErrorText(failure);
+	}
+	if (reply.empty())
+		return "empty reply";
+	if (reply.find("\"stat\"") == std::string::npos)
+		return "malformed reply";
+	return "refused";
+}
 
 PandoraAPI::PandoraAPI()
     : loggedIn(false), timeOffset(0), fProfileSupplied(false), fTransport(PostOverTls)
@@ -157,10 +187,13 @@ int PandoraAPI::TakeErrorCode()
 	return code;
 }
 
-bool PandoraAPI::DoPartnerLogin()
+bool PandoraAPI::DoPartnerLogin(std::string* cause)
 {
-	if (!fProfileError.empty())
+	if (!fProfileError.empty()) {
+		if (cause != nullptr)
+			*cause = fProfileError;
 		return false;
+	}
 	std::string body = JsonBody()
 	                       .String("username", fProfile.partnerUser)
 	                       .String("password", fProfile.partnerPassword)
@@ -168,10 +201,17 @@ bool PandoraAPI::DoPartnerLogin()
 	                       .String("version", "5")
 	                       .Bool("includeUrls", true)
 	                       .Text();
+	TransportError failure = TransportError::kNone;
 	std::string reply = fTransport(fProfile.serviceHost, "/services/json/?method=auth.partnerLogin",
-	                               body, kContentType);
-	if (reply.empty() || !HasOk(reply))
+	                               body, kContentType, failure);
+	if (reply.empty() || !HasOk(reply)) {
+		if (cause != nullptr) {
+			*cause = JsonStr(reply, "message");
+			if (cause->empty())
+				*cause = ServiceFailureCause(fProfile.serviceHost, reply, failure);
+		}
 		return false;
+	}
 
 	partnerId = JsonStr(reply, "partnerId");
 	partnerAuthToken = JsonStr(reply, "partnerAuthToken");
@@ -193,8 +233,9 @@ void PandoraAPI::Login(const std::string& username, const std::string& password,
 		callback(false, fProfileError);
 		return;
 	}
-	if (!DoPartnerLogin()) {
-		callback(false, "Partner login failed");
+	std::string cause;
+	if (!DoPartnerLogin(&cause)) {
+		callback(false, "Partner login failed (" + cause + ")");
 		return;
 	}
 
@@ -216,11 +257,16 @@ void PandoraAPI::Login(const std::string& username, const std::string& password,
 	                       .Text();
 	std::string path = "/services/json/?method=auth.userLogin&partner_id=" + partnerId +
 	                   "&auth_token=" + partnerAuthToken;
-	std::string reply = fTransport(fProfile.serviceHost, path,
-	                               Blowfish(fProfile.requestKey).EncryptToHex(body), kContentType);
+	TransportError failure = TransportError::kNone;
+	std::string reply =
+	    fTransport(fProfile.serviceHost, path, Blowfish(fProfile.requestKey).EncryptToHex(body),
+	               kContentType, failure);
 	if (reply.empty() || !HasOk(reply)) {
 		std::string message = JsonStr(reply, "message");
-		callback(false, message.empty() ? std::string("Login failed") : message);
+		if (message.empty())
+			message =
+			    "Login failed (" + ServiceFailureCause(fProfile.serviceHost, reply, failure) + ")";
+		callback(false, message);
 		return;
 	}
 	userId = JsonStr(reply, "userId");
@@ -434,15 +480,15 @@ void MakeDirectories(const std::string& path)
 
 } // namespace
 
-void PandoraAPI::SaveCredentials(const std::string& email, const std::string& password)
+bool PandoraAPI::SaveCredentials(const std::string& email, const std::string& password)
 {
 	size_t slash = credentialsPath.rfind('/');
 	if (slash != std::string::npos && slash > 0)
 		MakeDirectories(credentialsPath.substr(0, slash));
 
 	// A key store that refuses leaves the password nowhere rather than in the file.
-	StorePassword(email, password);
-	SaveCredentialsFile(credentialsPath, email);
+	const bool stored = StorePassword(email, password);
+	return SaveCredentialsFile(credentialsPath, email) && stored;
 }
 
 bool PandoraAPI::LoadCredentials(std::string& email, std::string& password)

@@ -24,6 +24,7 @@
 #include "PandoraTrack.h"
 #include "PartnerProfile.h"
 #include "SearchResult.h"
+#include "Transport.h"
 
 using ResultCallback = std::function<void(bool ok, const std::string& error)>;
 using StationsCallback = std::function<void(bool ok, const std::vector<PandoraStation>& stations,
@@ -35,10 +36,10 @@ using SearchCallback = std::function<void(bool ok, const std::vector<SearchResul
 using StationCallback =
     std::function<void(bool ok, const PandoraStation& station, const std::string& error)>;
 // What a request is sent with: host, path, body and content type in, the reply body out
-// (empty on any failure). HttpsPost unless replaced.
-using ServiceTransport =
-    std::function<std::string(const std::string& host, const std::string& path,
-                              const std::string& body, const std::string& contentType)>;
+// (empty on any failure, with why in `failure`). HttpsPost unless replaced.
+using ServiceTransport = std::function<std::string(
+    const std::string& host, const std::string& path, const std::string& body,
+    const std::string& contentType, TransportError& failure)>;
 
 class PandoraAPI
 {
@@ -48,10 +49,13 @@ public:
 	PandoraAPI(const PandoraAPI&) = delete;
 	PandoraAPI& operator=(const PandoraAPI&) = delete;
 
-	// Session.
+	// Session. A failed call's text is the service's message; without one it names the
+	// cause in a few words (ServiceFailureCause), after "Partner login failed" or "Login
+	// failed" for the two logins.
 	void Login(const std::string& username, const std::string& password,
 	           const ResultCallback& callback);
-	bool DoPartnerLogin();
+	// False with the cause in `cause` when given.
+	bool DoPartnerLogin(std::string* cause = nullptr);
 	void Logout();
 
 	// Stations and playlists.
@@ -70,11 +74,11 @@ public:
 	// The remembered sign-in: the address in the file at credentialsPath (created private
 	// to the user, and used only when it is a regular file of the user's own: see
 	// CredentialsFile.h), the password in the key store under the application signature
-	// and the address. Saving fails silently; when the key store cannot take the password it is
-	// stored nowhere. Loading is true when both an address and a password were found; a
-	// file in the earlier two-line form (address, password) is still read, and the next
-	// save rewrites it without the password.
-	void SaveCredentials(const std::string& email, const std::string& password);
+	// and the address. Saving is false when the password or the address could not be kept;
+	// when the key store cannot take the password it is stored nowhere. Loading is true when both
+	// an address and a password were found; a file in the earlier two-line form (address, password)
+	// is still read, and the next save rewrites it without the password.
+	bool SaveCredentials(const std::string& email, const std::string& password);
 	bool LoadCredentials(std::string& email, std::string& password);
 
 	// Uses `profile` from now on instead of the settings file.
@@ -122,3 +126,10 @@ private:
 void SendFeedback(const std::string& trackToken, bool isPositive, const std::string& partnerId,
                   const std::string& userId, const std::string& userAuthToken, int64_t timeOffset,
                   const PartnerProfile& profile, const ResultCallback& callback);
+
+// Why a service call failed when the service gave no message: the transport's reason
+// ("no connection: host:port", "certificate not trusted: host", "timed out" …), else
+// "empty reply", "malformed reply" for a reply that is not the service's JSON, or
+// "refused" for a refusal without a message.
+std::string ServiceFailureCause(const std::string& host, const std::string& reply,
+                                TransportError failure);

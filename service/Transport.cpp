@@ -14,7 +14,7 @@ const char* TransportErrorText(TransportError error)
 	case TransportError::kUnreachable:
 		return "no connection";
 	case TransportError::kCertificate:
-		return "certificate refused";
+		return "certificate not trusted";
 	case TransportError::kHandshake:
 		return "secure connection failed";
 	case TransportError::kTimedOut:

@@ -16,6 +16,7 @@
 #include "ScaledBlit.h"
 #include "SkinDock.h"
 #include "WinampSkin.h"
+#include "WinampVis.h"
 
 namespace {
 
@@ -94,8 +95,12 @@ void SkinMainView::DrawScaled(const BBitmap* sheet, const SkinRect& sprite, int3
 	::DrawScaled(this, sheet, sprite, dx, dy, scale);
 }
 
-void SkinMainView::Draw(BRect)
+void SkinMainView::Draw(BRect updateRect)
 {
+	// The analyser paints every pixel of its area, and its 25 redraws a second need
+	// nothing of this view's drawing, which its child would cover anyway.
+	if (vis != nullptr && !vis->IsHidden() && vis->Frame().Contains(updateRect))
+		return;
 	int32 width = 0, height = 0;
 
 	// Black where the background sheet does not reach: with no sheet, and also beyond a

@@ -2,7 +2,8 @@
 // peer started and measured the same way in the same run.
 //
 //   wf_app_bench [--app PATH] [--service PATH] [--runs N] [--tracks N] [--seconds S]
-//                [--figures 123456] [--rounds N] [--compare PATH] [--xserver-pid PID]
+//                [--figures 12345678] [--rounds N] [--skin-seconds S] [--compare PATH]
+//                [--xserver-pid PID]
 //
 //   1  start -> first frame presented (warm: one cold run of each dropped; median of N)
 //      peers: xlogo, and the least SDL2 program that shows a window (SdlWindowPeer), which
@@ -26,6 +27,14 @@
 //      seconds from 3 s after it began, in turn, --rounds times (median). Reported: the
 //      CPU share of the player and of the server (schedstat), and how often each was put on a
 //      CPU per second (wake-ups); the server alone beforehand for its baseline.
+//   7  skin mode: two programs play the 5-minute track side by side, one in the standard
+//      window, one in skin mode with the program's own skin, the analyser running. CPU share
+//      of each over --skin-seconds (60 by default) at 1x, then again once the skinned one is
+//      at 2x with smoothing (chosen from its player's menu), and the peak memory of both at
+//      the end. peer: the standard window.
+//   8  skin mode entered: from the Enter that chooses the archive in the file panel to the
+//      three skinned windows presented (each not one uniform colour; median of N, each a new
+//      program at its sign-in form). peer: the same program's start to its first frame.
 //
 // The program signs in through keys typed with xdotool into its form and chooses "Night Owls
 // Radio" with a click at window-relative coordinates; no key store is reachable (every child
@@ -44,6 +53,9 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include "ChildProcess.h"
 #include "DiskAudioWatch.h"
@@ -78,9 +90,10 @@ struct Options
 	int tracks = 8;
 	double seconds = 30;
 	double trackSeconds = 3; // figure 2's tracks
-	std::string figures = "123456";
-	int rounds = 3;      // figure 6
-	std::string compare; // figure 1: another build of the program
+	std::string figures = "12345678";
+	int rounds = 3;          // figure 6
+	double skinSeconds = 60; // figure 7
+	std::string compare;     // figure 1: another build of the program
 	pid_t xserver = -1;
 };
 
@@ -223,6 +236,21 @@ private:
 	void _DecodedToAudio(Service& service);
 	void _Playing(Service& service);
 	void _SoundServer(Service& service);
+	void _SkinModePlaying(Service& service);
+	void _SkinModeEntry();
+
+	// The program's own skin in `home`, where the file panel opens.
+	bool _AddOwnSkin(const std::string& home);
+	// The first window whose name matches `pattern` (xdotool's search), or 0.
+	Window _FindWindow(const char* pattern, int64_t timeoutNs);
+	// Opens the program's file panel with Alt+K in `window` and types the own skin's name;
+	// the panel is then waiting for the Enter that _ChooseInPanel gives.
+	bool _OpenSkinPanel(Window window);
+	// Enter, through XTest; the instant it went to the server.
+	int64_t _ChooseInPanel();
+	// Presses the secondary button on the skinned player's title strip and releases it on
+	// the menu item `offset` below the press (the menu opens there).
+	bool _PlayerMenu(Window player, int offset);
 
 	Options fOptions;
 	Scratch fScratch;
@@ -818,6 +846,191 @@ void Bench::_SoundServer(Service& service)
 	            "mpg123", Median(column(peers, &ServerShare::playerWakeups)), "/s", "(none)");
 }
 
+bool Bench::_AddOwnSkin(const std::string& home)
+{
+	return !home.empty() && CopyFile(WF_OWN_SKIN, home + "/Wrenfold.wsz");
+}
+
+Window Bench::_FindWindow(const char* pattern, int64_t timeoutNs)
+{
+	ChildProcess search;
+	if (!search.Start({fXdotool, "search", "--sync", "--name", pattern}, {}, {}, true))
+		return 0;
+	std::vector<TimedLine> lines;
+	int64_t limit = NowNs() + timeoutNs;
+	while (lines.empty() && search.OutputFd() >= 0 && NowNs() < limit) {
+		WaitReadable({search.OutputFd()}, limit - NowNs());
+		search.ReadLines(lines);
+	}
+	return lines.empty() ? 0 : Window(strtoul(lines.front().text.c_str(), nullptr, 10));
+}
+
+bool Bench::_OpenSkinPanel(Window window)
+{
+	const int64_t step = 10 * kSecond;
+	if (!RunToEnd({fXdotool, "windowfocus", "--sync", std::to_string(window)}, step) ||
+	    !RunToEnd({fXdotool, "key", "alt+k"}, step))
+		return false;
+	Window panel = _FindWindow("^Open$", step);
+	return panel != 0 &&
+	       RunToEnd({fXdotool, "windowfocus", "--sync", std::to_string(panel)}, step) &&
+	       RunToEnd({fXdotool, "type", "--delay", "5", "Wrenfold.wsz"}, step);
+}
+
+int64_t Bench::_ChooseInPanel()
+{
+	Display* display = fX.XDisplay();
+	KeyCode enter = XKeysymToKeycode(display, XK_Return);
+	int64_t chosen = NowNs();
+	XTestFakeKeyEvent(display, enter, True, CurrentTime);
+	XTestFakeKeyEvent(display, enter, False, CurrentTime);
+	XFlush(display);
+	return chosen;
+}
+
+bool Bench::_PlayerMenu(Window player, int offset)
+{
+	// One xdotool run: the menu opens while the button is held, and the release chooses.
+	return RunToEnd({fXdotool, "mousemove", "--window", std::to_string(player), "150", "6",
+	                 "mousedown", "3", "sleep", "0.5", "mousemove_relative", "--sync", "40",
+	                 std::to_string(offset), "sleep", "0.3", "mouseup", "3"},
+	                10 * kSecond);
+}
+
+// Figure 7: the standard window and skin mode playing side by side.
+void Bench::_SkinModePlaying(Service& service)
+{
+	struct Player
+	{
+		const char* name = nullptr;
+		ChildProcess app;
+		Window window = 0;
+		std::vector<TimedLine> lines;
+		bool decoded = false;
+	};
+	Player players[2];
+	players[0].name = "standard";
+	players[1].name = "skin";
+	for (Player& player : players) {
+		std::string home = _MakeHome(service, std::string("skin-") + player.name);
+		std::string audio = fScratch.Path() + "/skin-" + player.name + ".raw";
+		// The second starts on top of the first, where the clicks of its sign-in land.
+		if (!_AddOwnSkin(home) ||
+		    !_StartApp(player.app, service, home, DiskAudio(audio), player.window) ||
+		    !_SignInAndChoose(player.app, player.window, player.lines)) {
+			printf("7: the %s program did not get to play\n", player.name);
+			return;
+		}
+	}
+	Player& standard = players[0];
+	Player& skin = players[1];
+	if (!_OpenSkinPanel(skin.window)) {
+		printf("7: the file panel did not open\n");
+		return;
+	}
+	_ChooseInPanel();
+	Window player = _FindWindow("^Wrenfold Player$", 20 * kSecond);
+	if (player == 0 || _FindWindow("^Wrenfold EQ$", 20 * kSecond) == 0) {
+		printf("7: the skinned windows did not come\n");
+		return;
+	}
+	int64_t limit = NowNs() + 120 * kSecond;
+	while (!(standard.decoded && skin.decoded) && NowNs() < limit) {
+		WaitReadable({standard.app.OutputFd(), skin.app.OutputFd()}, 100 * kMs);
+		for (Player* one : {&standard, &skin}) {
+			one->app.ReadLines(one->lines);
+			for (const TimedLine& line : one->lines)
+				one->decoded = one->decoded || line.text.rfind(kDecodedLine, 0) == 0;
+		}
+	}
+	if (!standard.decoded || !skin.decoded) {
+		printf("7: a program did not start playing\n");
+		return;
+	}
+	usleep(2000000);
+
+	// CPU share of both over one window of --skin-seconds.
+	auto measure = [&](const char* label) {
+		double standard0 = ProcessStats::CpuSeconds(standard.app.Pid());
+		double skin0 = ProcessStats::CpuSeconds(skin.app.Pid());
+		double x0 = fOptions.xserver > 0 ? ProcessStats::CpuSeconds(fOptions.xserver) : -1;
+		int64_t start = NowNs();
+		usleep(useconds_t(fOptions.skinSeconds * 1e6));
+		double wall = double(NowNs() - start) / kSecond;
+		double standard1 = ProcessStats::CpuSeconds(standard.app.Pid());
+		double skin1 = ProcessStats::CpuSeconds(skin.app.Pid());
+		double x1 = fOptions.xserver > 0 ? ProcessStats::CpuSeconds(fOptions.xserver) : -1;
+		if (x0 >= 0 && x1 >= 0)
+			printf("7: the X server used %.3f %% of a core over the %.1f s (both programs)\n",
+			       100 * (x1 - x0) / wall, wall);
+		PrintFigure(label, 100 * (skin1 - skin0) / wall, "stdwin",
+		            100 * (standard1 - standard0) / wall, "%", "<= 0.7 %, ratio <= 1.5");
+	};
+	measure("7 CPU playing, skin mode 1x, analyser on");
+
+	// "Smooth Scaling", then "Double Size (2×)": the tenth and the ninth item of the menu.
+	if (!_PlayerMenu(player, 157) || !_PlayerMenu(player, 137)) {
+		printf("7: the player's menu did not answer\n");
+		return;
+	}
+	usleep(1000000);
+	XWindowAttributes attributes = {};
+	if (!XGetWindowAttributes(fX.XDisplay(), player, &attributes) || attributes.width != 550) {
+		printf("7: the player did not double (%d pixels wide)\n", attributes.width);
+		return;
+	}
+	measure("7 CPU playing, skin mode 2x smoothed");
+	const double mib = 1024.0 * 1024.0;
+	PrintFigure("7 peak memory (VmHWM), skin mode 2x smoothed",
+	            double(ProcessStats::PeakResidentBytes(skin.app.Pid())) / mib, "stdwin",
+	            double(ProcessStats::PeakResidentBytes(standard.app.Pid())) / mib, "MiB", "(none)");
+}
+
+// Figure 8: a program at its sign-in form enters skin mode, runs times.
+void Bench::_SkinModeEntry()
+{
+	Service service;
+	if (!_StartService(service, 3, "entry")) {
+		printf("8: the development service did not start\n");
+		return;
+	}
+	std::vector<double> entries, starts;
+	int failures = 0;
+	for (int run = 0; run <= fOptions.runs; run++) {
+		std::string home = _MakeHome(service, "entry");
+		ChildProcess app;
+		Window window = 0;
+		int64_t start = NowNs();
+		if (!_AddOwnSkin(home) ||
+		    !_StartApp(app, service, home, DiskAudio(fScratch.Path() + "/entry.raw"), window)) {
+			failures++;
+			continue;
+		}
+		int64_t started = NowNs() - start;
+		int64_t presented = -1, chosen = -1;
+		if (_OpenSkinPanel(window)) {
+			usleep(200000);
+			fX.Arm();
+			chosen = _ChooseInPanel();
+			presented = fX.WaitFrames(3, chosen + 20 * kSecond);
+		}
+		app.Stop();
+		if (presented < 0) {
+			failures++;
+			continue;
+		}
+		// The first of each is the cold one.
+		if (run > 0) {
+			entries.push_back(double(presented - chosen) / kMs);
+			starts.push_back(double(started) / kMs);
+		}
+	}
+	printf("8: choice -> three windows presented: %s; start -> first frame: %s; failed %d\n",
+	       Range(entries, "ms").c_str(), Range(starts, "ms").c_str(), failures);
+	PrintFigure("8 file panel's choice -> three windows", Median(entries), "start", Median(starts),
+	            "ms", "(none)");
+}
+
 int Bench::Run()
 {
 	if (fScratch.Path().empty() || !fX.InitCheck()) {
@@ -851,7 +1064,7 @@ int Bench::Run()
 		else
 			printf("2: the development service did not start\n");
 	}
-	if (wanted('3') || wanted('4') || wanted('6')) {
+	if (wanted('3') || wanted('4') || wanted('6') || wanted('7')) {
 		Service service;
 		if (_StartService(service, 300, "long")) {
 			printf("3: the service with 5-minute tracks started in %.1f s\n", service.startSeconds);
@@ -859,18 +1072,22 @@ int Bench::Run()
 				_Playing(service);
 			if (wanted('6'))
 				_SoundServer(service);
+			if (wanted('7'))
+				_SkinModePlaying(service);
 		} else {
 			printf("3: the development service did not start\n");
 		}
 	}
+	if (wanted('8'))
+		_SkinModeEntry();
 	return 0;
 }
 
 void Usage()
 {
 	fprintf(stderr, "usage: wf_app_bench [--app PATH] [--service PATH] [--runs N] [--tracks N]\n"
-	                "           [--seconds S] [--track-seconds S] [--figures 123456]\n"
-	                "           [--rounds N] [--compare PATH]\n"
+	                "           [--seconds S] [--track-seconds S] [--figures 12345678]\n"
+	                "           [--rounds N] [--skin-seconds S] [--compare PATH]\n"
 	                "           [--xserver-pid PID]\n");
 }
 
@@ -907,6 +1124,8 @@ int main(int argc, char** argv)
 			options.seconds = std::max(1.0, atof(value.c_str()));
 		else if (flag == "--track-seconds")
 			options.trackSeconds = std::max(1.0, atof(value.c_str()));
+		else if (flag == "--skin-seconds")
+			options.skinSeconds = std::max(1.0, atof(value.c_str()));
 		else if (flag == "--figures")
 			options.figures = value;
 		else if (flag == "--compare")

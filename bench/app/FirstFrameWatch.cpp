@@ -3,6 +3,8 @@
 #include <X11/Xutil.h>
 #include <poll.h>
 
+#include <algorithm>
+
 #include "ChildProcess.h"
 
 namespace {
@@ -151,6 +153,50 @@ int64_t FirstFrameWatch::WaitFirstFrame(int64_t deadline)
 			return -1;
 		// The round trips of the look read events into Xlib's queue, where poll cannot
 		// see them.
+		if (XPending(fDisplay) > 0)
+			continue;
+		pollfd wait = {ConnectionNumber(fDisplay), POLLIN, 0};
+		poll(&wait, 1, int(left / 1000000) + 1);
+	}
+}
+
+int64_t FirstFrameWatch::WaitFrames(size_t count, int64_t deadline)
+{
+	std::vector<Window> mapped, framed;
+	auto contains = [](const std::vector<Window>& windows, Window window) {
+		return std::find(windows.begin(), windows.end(), window) != windows.end();
+	};
+	for (;;) {
+		while (XPending(fDisplay) > 0) {
+			XEvent event;
+			XNextEvent(fDisplay, &event);
+			int64_t now = NowNs();
+			Window damaged = 0;
+			if (event.type == CreateNotify &&
+			    event.xcreatewindow.parent == DefaultRootWindow(fDisplay) &&
+			    !event.xcreatewindow.override_redirect) {
+				_Watch(event.xcreatewindow.window, false);
+			} else if (event.type == MapNotify && !event.xmap.override_redirect &&
+			           event.xmap.event == DefaultRootWindow(fDisplay)) {
+				for (auto& [window, damage] : fWatched)
+					if (window == event.xmap.window && !contains(mapped, window))
+						mapped.push_back(window);
+			} else if (event.type == fDamageEvent + XDamageNotify) {
+				const XDamageNotifyEvent* notify =
+				    reinterpret_cast<const XDamageNotifyEvent*>(&event);
+				XDamageSubtract(fDisplay, notify->damage, None, None);
+				damaged = notify->drawable;
+			}
+			if (damaged != 0 && contains(mapped, damaged) && !contains(framed, damaged) &&
+			    _NotUniform(damaged)) {
+				framed.push_back(damaged);
+				if (framed.size() >= count)
+					return now;
+			}
+		}
+		int64_t left = deadline - NowNs();
+		if (left <= 0)
+			return -1;
 		if (XPending(fDisplay) > 0)
 			continue;
 		pollfd wait = {ConnectionNumber(fDisplay), POLLIN, 0};

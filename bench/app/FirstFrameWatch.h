@@ -30,6 +30,11 @@ public:
 	int64_t WaitFirstFrame(int64_t deadline);
 	// The window that frame belongs to (0 before one).
 	Window Shown() const { return fShown; }
+	// Handles X events until `count` top-level windows mapped since Arm() have each shown a
+	// frame that is not one uniform colour, or until `deadline`. The time of the damage
+	// that completed the last of them, or -1. (Windows that draw into their own top level,
+	// as SDL's do; subwindows are not followed.)
+	int64_t WaitFrames(size_t count, int64_t deadline);
 
 private:
 	bool _NotUniform(Window window);

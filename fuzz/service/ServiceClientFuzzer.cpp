@@ -63,9 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	PandoraAPI& api = Client();
 	size_t next = 0;
 	api.SetTransport(
-	    [&](const std::string&, const std::string&, const std::string&, const std::string&) {
-		    return next < replies.size() ? replies[next++] : std::string();
-	    });
+	    [&](const std::string&, const std::string&, const std::string&, const std::string&,
+	        TransportError&) { return next < replies.size() ? replies[next++] : std::string(); });
 	api.Logout();
 	int calls = 0;
 	api.Login("user@example.test", "pw", [&](bool ok, const std::string&) {

@@ -53,8 +53,9 @@ void AppTest::SetUp()
 	fAudioPath = fHome + "/audio.raw";
 	unlink(fAudioPath.c_str());
 	unlink((fHome + "/config/settings/Wrenfold/credentials").c_str());
-	for (const char* key : {"HOME", "SSL_CERT_FILE", "TMPDIR", "SDL_AUDIODRIVER",
-	                        "SDL_DISKAUDIOFILE", "SDL_DISKAUDIODELAY"}) {
+	for (const char* key :
+	     {"HOME", "SSL_CERT_FILE", "TMPDIR", "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE",
+	      "SDL_DISKAUDIODELAY", "DBUS_SESSION_BUS_ADDRESS"}) {
 		const char* value = getenv(key);
 		fSavedEnv.emplace_back(key, value != nullptr ? value : std::string("\x01"));
 	}

@@ -114,8 +114,14 @@ TEST_F(AppTest, SigningInWithRememberMeSavesTheAddress)
 	BRect bounds = WindowBounds();
 	EXPECT_EQ(bounds.Width(), 759);
 	EXPECT_EQ(bounds.Height(), 239);
-	std::string saved = ReadFile(fHome + "/config/settings/Wrenfold/credentials");
+	// Saved once the player shows.
+	std::string saved;
+	EXPECT_TRUE(WaitFor([&] {
+		saved = ReadFile(fHome + "/config/settings/Wrenfold/credentials");
+		return !saved.empty();
+	}));
 	EXPECT_EQ(saved, std::string(kEmail) + "\n") << "the password goes to the key store only";
+	EXPECT_EQ(Status(), "Select a station.");
 }
 
 // A remembered sign-in is read at start and carried out without any input; its failure
@@ -160,6 +166,7 @@ TEST_F(AppTest, AnUntickedBoxLeavesSavedCredentialsAlone)
 	EXPECT_EQ(ReadFile(fHome + "/config/settings/Wrenfold/credentials"), "");
 }
 
+// The rows show the names as a person reads them: the service's escapes decoded.
 TEST_F(AppTest, StationListMarksTheQuickMix)
 {
 	StartService();
@@ -167,7 +174,7 @@ TEST_F(AppTest, StationListMarksTheQuickMix)
 	SignInAndLoadStations();
 	std::vector<std::string> expected = {"⚡ QuickMix", "Night Owls Radio",
 	                                     "Chansons d'\xc3\xa9t\xc3\xa9 \xe2\x98\x80",
-	                                     "The \\\"Quoted\\\" Station"};
+	                                     "The \"Quoted\" Station"};
 	EXPECT_EQ(StationRows(), expected);
 	EXPECT_EQ(CountRequests("user.getStationList"), 1);
 }

@@ -130,6 +130,7 @@ TEST_F(AppTest, ATrackCutShortSaysSo)
 	    << Status();
 	BMessage decoded('Dcod');
 	decoded.AddBool("cut", true);
+	decoded.AddInt32("worker", 1); // the first track's
 	BMessenger(fWindow).SendMessage(&decoded);
 	EXPECT_TRUE(WaitFor([&] {
 		return Status() == "▶  Midnight Switchback  —  The Night Owls  (first 30 minutes)";

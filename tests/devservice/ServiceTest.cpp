@@ -517,6 +517,61 @@ TEST_F(CatalogueTest, PlaylistItemsPointAtTheService)
 		EXPECT_FALSE(item.contains("additionalAudioUrl"));
 }
 
+TEST_F(CatalogueTest, PlaylistFaultsBreakTheTracksEmptyOrHoldTheReply)
+{
+	const std::string token = Stations()[1]["stationToken"];
+	fService->InjectFault(devservice::Fault::BrokenTracks, "station.getPlaylist");
+	const Json broken = Call("station.getPlaylist", PlaylistBody(token));
+	ASSERT_EQ(broken["stat"], "ok") << broken.dump();
+	// Each song's URLs, over both listeners, lead to a failed download of its own kind.
+	std::vector<std::string> kinds;
+	for (const Json& item : broken["result"]["items"]) {
+		if (!item.contains("songName"))
+			continue;
+		for (const char* key : {"audioUrl", "additionalAudioUrl"}) {
+			const std::string url = item[key];
+			const bool tls = url.rfind("https:", 0) == 0;
+			const size_t path = url.find('/', url.find("//") + 2);
+			const devtest::RawReply reply =
+			    devtest::Exchange(tls ? Port() : fService->HttpPort(), tls, Ca(),
+			                      "GET " + url.substr(path) + " HTTP/1.1\r\nHost: x\r\n\r\n");
+			// A 404, a reply without its blank line, or a body short of its length.
+			const size_t length = reply.Head().find("Content-Length: ");
+			const bool shortBody =
+			    length != std::string::npos &&
+			    std::stoul(reply.Head().substr(length + 16)) > reply.Body().size();
+			EXPECT_TRUE(reply.Status() == 404 ||
+			            reply.bytes.find("\r\n\r\n") == std::string::npos || shortBody)
+			    << url;
+			if (std::string(key) == "audioUrl")
+				kinds.push_back(url.substr(path, url.find('/', path + 7) - path));
+		}
+	}
+	EXPECT_EQ(kinds, (std::vector<std::string>{"/fault/cut-off", "/fault/no-blank-line",
+	                                           "/fault/not-found"}));
+	// The fault was for one playlist; the next one plays.
+	const Json fine = Call("station.getPlaylist", PlaylistBody(token));
+	EXPECT_EQ(fine["result"]["items"][0]["audioUrl"].get<std::string>().find("/fault/"),
+	          std::string::npos);
+
+	// An empty playlist is a success without a song.
+	fService->InjectFault(devservice::Fault::EmptyPlaylist, "station.getPlaylist");
+	const Json empty = Call("station.getPlaylist", PlaylistBody(token));
+	EXPECT_EQ(empty["stat"], "ok");
+	EXPECT_TRUE(empty["result"]["items"].empty());
+
+	// A slow playlist comes whole, after its delay.
+	devservice::FaultRule slow;
+	slow.fault = devservice::Fault::Slow;
+	slow.method = "station.getPlaylist";
+	slow.delayMs = 300;
+	fService->InjectFault(slow);
+	const auto start = std::chrono::steady_clock::now();
+	const Json late = Call("station.getPlaylist", PlaylistBody(token));
+	EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+	EXPECT_EQ(late["stat"], "ok");
+}
+
 TEST_F(CatalogueTest, FeedbackRatesIssuedTracksOnly)
 {
 	const std::string station = Stations()[1]["stationToken"];

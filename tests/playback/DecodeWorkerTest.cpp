@@ -124,6 +124,10 @@ public:
 
 	void MessageReceived(BMessage* message) override
 	{
+		// The worker's posts name the worker the test started.
+		if (message->what != 'Done') {
+			EXPECT_EQ(message->GetInt32(kDecodeWorkerField, -1), 7);
+		}
 		std::lock_guard<std::mutex> guard(fLock);
 		fWhats.push_back(message->what);
 		fChanged.notify_all();
@@ -165,7 +169,7 @@ TEST(DecodeWorker, PostsWhatTheWindowIsToDo)
 		BMessenger messenger(window);
 		std::atomic<bool> allowed{c.allowed};
 		testing::internal::CaptureStderr();
-		std::thread worker(DecodeWorker, messenger, std::cref(allowed), c.url, nullptr);
+		std::thread worker(DecodeWorker, messenger, std::cref(allowed), c.url, 7, nullptr);
 		worker.join();
 		testing::internal::GetCapturedStderr();
 		// Anything the worker posted arrives before this.

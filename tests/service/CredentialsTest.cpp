@@ -99,7 +99,7 @@ TEST_F(CredentialsTest, SavedFileHoldsTheAddressOnly)
 {
 	PandoraAPI api;
 	ASSERT_EQ(api.credentialsPath, fPath);
-	api.SaveCredentials(fEmail, "s3cret");
+	EXPECT_TRUE(api.SaveCredentials(fEmail, "s3cret"));
 	EXPECT_EQ(ReadFile(fPath), fEmail + "\n");
 	EXPECT_EQ(ModeOf(fPath), 0600u);
 	for (const std::string& dir : {fHome + "/config", fHome + "/config/settings", fDir})
@@ -257,7 +257,7 @@ TEST_F(CredentialsTest, WithoutAKeyStoreThePasswordIsStoredNowhere)
 		return;
 	}
 	PandoraAPI api;
-	api.SaveCredentials(fEmail, "nowhere secret");
+	EXPECT_FALSE(api.SaveCredentials(fEmail, "nowhere secret"));
 	EXPECT_EQ(ReadFile(fPath), fEmail + "\n");
 	std::string email, password;
 	EXPECT_FALSE(api.LoadCredentials(email, password));

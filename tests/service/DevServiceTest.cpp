@@ -151,7 +151,7 @@ TEST_F(DevServiceTest, SignInRefusals)
 	fService->InjectFault(devservice::Fault::RefusePartnerLogin, "auth.partnerLogin");
 	std::tie(ok, error) = Login();
 	EXPECT_FALSE(ok);
-	EXPECT_EQ(error, "Partner login failed");
+	EXPECT_EQ(error, "Partner login failed (Invalid partner login.)");
 	EXPECT_FALSE(fApi->loggedIn);
 }
 
@@ -162,11 +162,16 @@ TEST_F(DevServiceTest, UntrustedPeersGetNothing)
 		const char* name;
 		devservice::CertKind cert;
 		bool anonymous;
+		const char* error;
 	} cases[] = {
-	    {"untrusted", devservice::CertKind::SelfSigned, false},
-	    {"wrong host", devservice::CertKind::WrongHost, false},
-	    {"expired", devservice::CertKind::Expired, false},
-	    {"no certificate", devservice::CertKind::Good, true},
+	    {"untrusted", devservice::CertKind::SelfSigned, false,
+	     "Partner login failed (certificate not trusted: localhost)"},
+	    {"wrong host", devservice::CertKind::WrongHost, false,
+	     "Partner login failed (certificate not trusted: localhost)"},
+	    {"expired", devservice::CertKind::Expired, false,
+	     "Partner login failed (certificate not trusted: localhost)"},
+	    {"no certificate", devservice::CertKind::Good, true,
+	     "Partner login failed (secure connection failed)"},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);
@@ -177,7 +182,7 @@ TEST_F(DevServiceTest, UntrustedPeersGetNothing)
 			fService->InjectFault(devservice::Fault::NoCertificate, "", -1);
 		auto [ok, error] = Login();
 		EXPECT_FALSE(ok);
-		EXPECT_EQ(error, "Partner login failed");
+		EXPECT_EQ(error, c.error);
 		EXPECT_TRUE(fService->Requests().empty());
 		fApi.reset();
 		fService.reset();
@@ -192,7 +197,7 @@ TEST_F(DevServiceTest, StalledReplyFailsWithinTheLimit)
 	auto start = std::chrono::steady_clock::now();
 	auto [ok, error] = Login();
 	EXPECT_FALSE(ok);
-	EXPECT_EQ(error, "Partner login failed");
+	EXPECT_EQ(error, "Partner login failed (timed out)");
 	EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
 }
 
@@ -225,7 +230,7 @@ TEST_F(DevServiceTest, ChunkedAndCutOffReplies)
 		                  searchError = e;
 	                  });
 	EXPECT_FALSE(searchOk);
-	EXPECT_EQ(searchError, "");
+	EXPECT_EQ(searchError, "reply cut off");
 }
 
 TEST_F(DevServiceTest, ReadsTheCatalogue)
@@ -303,7 +308,7 @@ TEST_F(DevServiceTest, ReadsTheCatalogue)
 	                    });
 }
 
-TEST_F(DevServiceTest, StoppedServiceGivesEmptyErrors)
+TEST_F(DevServiceTest, AStoppedOrUnknownServiceIsNamedInTheErrors)
 {
 	StartService();
 	ASSERT_TRUE(Login().first);
@@ -319,8 +324,15 @@ TEST_F(DevServiceTest, StoppedServiceGivesEmptyErrors)
 	fApi->TiredOfSong("T", record);
 	fApi->SearchMusic("x", [&](bool ok, const auto&, const std::string& e) { record(ok, e); });
 	fApi->CreateStation("M", [&](bool ok, const auto&, const std::string& e) { record(ok, e); });
-	EXPECT_EQ(errors, std::vector<std::string>(6, ""));
-	EXPECT_EQ(Login(), std::make_pair(false, std::string("Partner login failed")));
+	const std::string unreachable = "no connection: " + fService->Host();
+	EXPECT_EQ(errors, std::vector<std::string>(6, unreachable));
+	EXPECT_EQ(Login(), std::make_pair(false, "Partner login failed (" + unreachable + ")"));
+
+	PartnerProfile profile = fApi->Profile();
+	profile.serviceHost = "nowhere.invalid";
+	fApi->SetPartnerProfile(profile);
+	EXPECT_EQ(Login(), std::make_pair(false, std::string("Partner login failed (host not found: "
+	                                                     "nowhere.invalid)")));
 }
 
 TEST_F(DevServiceTest, ConcurrentCallsAllComplete)

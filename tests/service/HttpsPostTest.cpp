@@ -197,9 +197,6 @@ TEST_F(HttpsPostTest, HostileRepliesFailWithTheirReason)
 // the service drips a byte at a time ends at the deadline, and the sign-out runs then.
 TEST_F(HttpsPostTest, ACallHoldsASignOutBackNoLongerThanItsDeadline)
 {
-	const std::string caPath =
-	    ::testing::TempDir() + "gate-ca-" + std::to_string(getpid()) + ".pem";
-	setenv("SSL_CERT_FILE", caPath.c_str(), 1);
 	HttpsPostLimits limits;
 	limits.deadlineMs = 500;
 	SetHttpsPostLimits(limits);
@@ -238,7 +235,7 @@ TEST_F(HttpsPostTest, ACallHoldsASignOutBackNoLongerThanItsDeadline)
 	signOut.join();
 	EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
 	call.join();
-	EXPECT_EQ(error, ""); // a network failure carries no message of the service's
+	EXPECT_EQ(error, "timed out"); // no message of the service's: the cause
 	EXPECT_FALSE(api.loggedIn);
 }
 

@@ -163,14 +163,16 @@ TEST_F(PandoraAPITest, LoginFailures)
 		std::string expected;
 		size_t requests;
 	} cases[] = {
-	    {"partner refused, its message ignored", R"({"stat":"fail","message":"no partner"})", "",
-	     "Partner login failed", 1},
-	    {"partner reply empty", "", "", "Partner login failed", 1},
+	    {"partner refused, its message the cause", R"({"stat":"fail","message":"no partner"})", "",
+	     "Partner login failed (no partner)", 1},
+	    {"partner reply empty", "", "", "Partner login failed (empty reply)", 1},
+	    {"partner reply not the service's", "<html>Bad gateway</html>", "",
+	     "Partner login failed (malformed reply)", 1},
 	    {"user refused with a message, escapes kept", "",
 	     R"({"stat":"fail","message":"Wrong \"password\"","code":1002})", R"(Wrong \"password\")",
 	     2},
-	    {"user refused without a message", "", R"({"stat":"fail"})", "Login failed", 2},
-	    {"user reply empty", "", "", "Login failed", 2},
+	    {"user refused without a message", "", R"({"stat":"fail"})", "Login failed (refused)", 2},
+	    {"user reply empty", "", "", "Login failed (empty reply)", 2},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);
@@ -526,12 +528,18 @@ TEST_F(PandoraAPITest, RefusalsAndNetworkFailures)
 	fApi.ThumbsDown("TT", [&](bool ok, const std::string&) { disliked = ok; });
 	EXPECT_TRUE(disliked);
 
+	// Without a message the text says why, in a few words.
+	for (const char* method : methods)
+		fService->SetReply(method, R"({"stat":"fail","code":1001})");
+	runAll();
+	for (const auto& [ok, error] : outcomes)
+		EXPECT_EQ(error, "refused");
 	fService->Stop();
 	runAll();
 	ASSERT_EQ(outcomes.size(), std::size(methods));
 	for (const auto& [ok, error] : outcomes) {
 		EXPECT_FALSE(ok);
-		EXPECT_EQ(error, "");
+		EXPECT_EQ(error, "no connection: " + fService->Profile().serviceHost);
 	}
 }
 
