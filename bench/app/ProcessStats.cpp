@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -114,16 +115,12 @@ int ProcessStats::MappedLibraries(pid_t pid)
 	if (text.empty())
 		return -1;
 	std::set<std::string> libraries;
-	size_t start = 0;
-	while (start < text.size()) {
-		size_t end = text.find('\n', start);
-		if (end == std::string::npos)
-			end = text.size();
-		std::string line = text.substr(start, end - start);
+	std::istringstream lines(text);
+	std::string line;
+	while (std::getline(lines, line)) {
 		size_t path = line.find('/');
 		if (path != std::string::npos && line.find(".so", path) != std::string::npos)
 			libraries.insert(line.substr(path));
-		start = end + 1;
 	}
 	return int(libraries.size());
 }
