@@ -13,13 +13,6 @@
 #include "DecodeWorker.h"
 #include "MessageCodes.h"
 
-namespace {
-
-// The pause before asking again after setbacks: 1 s, doubling, at most this.
-constexpr int32 kLongestRefillPause = 32;
-
-} // namespace
-
 PlaybackController::PlaybackController(BHandler* window)
     : fWindow(window), fRequestOut(false), fBatchSize(0), fEmptyInRow(0), fSession(0),
       fFailedInRow(0), fGaveUp(false), fRefillRunner(nullptr), fWorker(0), fLoading(false),
@@ -68,9 +61,9 @@ bool PlaybackController::Enqueue(uint64_t session, const std::vector<PandoraTrac
 	if (session != fSession)
 		return false;
 	fRequestOut = false;
-	if (tracks.empty())
+	if (tracks.empty()) {
 		fEmptyInRow++;
-	else {
+	} else {
 		fEmptyInRow = 0;
 		fBatchSize = tracks.size();
 	}
@@ -166,8 +159,9 @@ void PlaybackController::StartNextTrack()
 			return;
 		}
 		// Tracks that fail and playlists that come empty are not asked for again at once:
-		// a station whose every track fails must not turn into a storm of requests.
-		const int32 pause = std::min(kLongestRefillPause, int32(1) << std::min(setbacks - 1, 5));
+		// a station whose every track fails must not turn into a storm of requests. The
+		// pause is 1 s, doubling with each setback, at most 32 s.
+		const int32 pause = int32(1) << std::min(setbacks - 1, 5);
 		BMessage due(kMsgRefillDue);
 		fRefillRunner =
 		    new BMessageRunner(BMessenger(fWindow), &due, bigtime_t(pause) * 1000000, 1);
@@ -276,6 +270,7 @@ void PlaybackController::BeginPlayback(int32 volume)
 	format.format = media_raw_audio_format::B_AUDIO_SHORT;
 	format.byte_order = B_MEDIA_LITTLE_ENDIAN;
 	format.buffer_size = 4096;
+	// A track that decoded ends a run of failures.
 	fFailedInRow = 0;
 	fPlayer = new BSoundPlayer(&format, "Wrenfold", FillAudio, nullptr, nullptr);
 	// The visualiser and the end of the track go by what is heard, this much after the fill.

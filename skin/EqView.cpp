@@ -165,11 +165,10 @@ float EqView::_ValueAt(float n) const
 	return 20 - 40 * n / (51 * scale);
 }
 
-void EqView::MouseDown(BPoint)
+void EqView::MouseDown(BPoint where)
 {
-	BPoint where;
 	uint32 buttons = 0;
-	GetMouse(&where, &buttons, false);
+	PressOf(this, &where, &buttons);
 	const float ux = where.x / scale, uy = where.y / scale;
 	if (kCloseArea.Contains(ux, uy)) {
 		Window()->Hide();

@@ -94,11 +94,10 @@ void PlaylistView::Draw(BRect)
 	DrawScaled(sheet, kPL_AddN, 11, 86);
 }
 
-void PlaylistView::MouseDown(BPoint)
+void PlaylistView::MouseDown(BPoint where)
 {
-	BPoint where;
 	uint32 buttons = 0;
-	GetMouse(&where, &buttons, false);
+	PressOf(this, &where, &buttons);
 	const float ux = where.x / scale, uy = where.y / scale;
 	if (kCloseArea.Contains(ux, uy)) {
 		Window()->Hide();

@@ -7,6 +7,7 @@
 #include <Message.h>
 #include <Window.h>
 
+#include "SkinPointer.h"
 #include "WinampSkin.h"
 
 namespace {
@@ -81,7 +82,8 @@ void SkinListView::DrawRow(int32 slot, int32 index, float width, const PlEditCol
 	FillRect(BRect(0, y0, width - 1, y0 + rowHeight - 1));
 
 	const float baseline = y0 + ascent + 1;
-	SetHighColor(Opaque(index == current ? colors.Current : colors.Normal));
+	const rgb_color text = Opaque(index == current ? colors.Current : colors.Normal);
+	SetHighColor(text);
 	char number[24];
 	snprintf(number, sizeof(number), "%d.", index + 1);
 	DrawString(number, BPoint(numberWidth - textGap - StringWidth(number), baseline));
@@ -90,31 +92,30 @@ void SkinListView::DrawRow(int32 slot, int32 index, float width, const PlEditCol
 	StrokeLine(BPoint(numberWidth, y0), BPoint(numberWidth, y0 + rowHeight - 1));
 
 	// The name is cut as bytes, so a multi-byte character may lose its tail.
-	const std::string& text = rows[index];
+	const std::string& name = rows[index];
 	const float available = width - numberWidth - 2 * textGap - 1;
-	size_t length = text.size();
-	while (length > 0 && StringWidth(text.c_str(), length) > available)
+	size_t length = name.size();
+	while (length > 0 && StringWidth(name.c_str(), length) > available)
 		length--;
-	if (length == text.size()) {
-		fFitted = text;
-	} else if (length == 0) {
-		fFitted = kEllipsis;
-	} else {
+	const char* shown = name.c_str();
+	if (length == 0 && !name.empty()) {
+		shown = kEllipsis;
+	} else if (length < name.size()) {
 		const float ellipsis = StringWidth(kEllipsis);
-		while (length > 0 && StringWidth(text.c_str(), length) + ellipsis > available)
+		while (length > 0 && StringWidth(name.c_str(), length) + ellipsis > available)
 			length--;
-		fFitted.assign(text, 0, length);
+		fFitted.assign(name, 0, length);
 		fFitted += kEllipsis;
+		shown = fFitted.c_str();
 	}
-	SetHighColor(Opaque(index == current ? colors.Current : colors.Normal));
-	DrawString(fFitted.c_str(), BPoint(numberWidth + textGap, baseline));
+	SetHighColor(text);
+	DrawString(shown, BPoint(numberWidth + textGap, baseline));
 }
 
-void SkinListView::MouseDown(BPoint)
+void SkinListView::MouseDown(BPoint where)
 {
-	BPoint where;
 	uint32 buttons = 0;
-	GetMouse(&where, &buttons, false);
+	PressOf(this, &where, &buttons);
 	if (rowHeight < 1)
 		return;
 	const int32 row = static_cast<int32>(where.y / rowHeight) + top;

@@ -71,5 +71,5 @@ private:
 	void _InvalidateScrollBar();
 
 	BFont fFont;
-	std::string fFitted; // the drawn name, kept to reuse its storage
+	std::string fFitted; // a cut name and its "…", kept to reuse its storage
 };

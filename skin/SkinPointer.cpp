@@ -1,10 +1,19 @@
 #include "SkinPointer.h"
 
+#include <Message.h>
 #include <Screen.h>
 #include <View.h>
 #include <Window.h>
 
 #include "SkinDock.h"
+
+void PressOf(BView* view, BPoint* where, uint32* buttons)
+{
+	*buttons = 0;
+	const BMessage* message = view->Window()->CurrentMessage();
+	if (message == nullptr || message->FindInt32("buttons", (int32*)buttons) != B_OK)
+		view->GetMouse(where, buttons, false);
+}
 
 void BeginWindowDrag(BView* view, BPoint where, BPoint* dragStartScreen, BPoint* windowStart)
 {

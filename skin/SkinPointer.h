@@ -21,6 +21,12 @@ struct SkinArea
 	}
 };
 
+// The point (view coordinates) and buttons of the press view is handling: the press's own,
+// as its message has them. By the time a busy window handles a press the pointer may have
+// moved on and the button be up again (a quick click, a quick drag), so the pointer's present
+// state (GetMouse) is taken only when there is no message to read them from.
+void PressOf(BView* view, BPoint* where, uint32* buttons);
+
 // Starts a drag of view's window from where (view coordinates): records the pointer's
 // screen position and the window's left-top corner and captures the pointer, with no
 // pointer history so that queued moves collapse into the latest.

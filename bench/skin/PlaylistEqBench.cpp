@@ -63,10 +63,12 @@ void Quit(BWindow* window)
 PlaylistWindow* OpenPlaylist(const benchmark::State& state)
 {
 	auto* window = new PlaylistWindow(BPoint(40, 40), Skin(), BMessenger(), kScale);
+	window->Lock();
 	SkinListView* list = window->view->list;
 	list->SetRows(Stations(int32(state.range(0)), state.range(1) != 0));
 	list->selected = 3;
 	list->current = 1;
+	window->Unlock();
 	window->Show();
 	wf::testing::WaitUntilIdle(window);
 	return window;
@@ -75,9 +77,11 @@ PlaylistWindow* OpenPlaylist(const benchmark::State& state)
 EqWindow* OpenEq()
 {
 	auto* window = new EqWindow(BPoint(40, 300), Skin(), BMessenger(), kScale);
+	window->Lock();
 	for (int32 i = 0; i < EqView::kBands; i++)
 		window->view->bands[i] = float(i % 3 - 1) * 13;
 	window->view->on = true;
+	window->Unlock();
 	window->Show();
 	wf::testing::WaitUntilIdle(window);
 	return window;

@@ -93,9 +93,12 @@ public:
 		const int s = fSkin.scale;
 		const BPoint at = screen.LeftTop() + fOptions.at;
 		fPlaylist = new PlaylistWindow(at + BPoint(0, 116 * s - 1), &fSkin, BMessenger(this), s);
-		fPlaylist->view->list->SetRows(
-		    std::vector<std::string>(std::begin(kStations), std::end(kStations)));
-		fPlaylist->view->list->MarkCurrent(2);
+		if (fPlaylist->Lock()) {
+			SkinListView* list = fPlaylist->view->list;
+			list->SetRows(std::vector<std::string>(std::begin(kStations), std::end(kStations)));
+			list->MarkCurrent(2);
+			fPlaylist->Unlock();
+		}
 		fPlaylist->Show();
 		fEq = new EqWindow(at + BPoint(0, 232 * s - 2), &fSkin, BMessenger(this), s);
 		fEq->Show();

@@ -23,40 +23,13 @@ int32 SliderX(int32 slider)
 	return slider == EqView::kPreamp ? 21 : 78 + 18 * slider;
 }
 
-class EqWindowTest : public ::testing::TestWithParam<int>
+class EqWindowTest : public SkinnedWindowTest<EqWindow>
 {
 protected:
-	static void SetUpTestSuite()
-	{
-		if (Headless() == nullptr)
-			UseHeadlessDisplay(1920, 1080);
-	}
-
-	void SetUp() override
-	{
-		fSink = new MessageLog();
-		fSink->Run();
-	}
-
-	void TearDown() override
-	{
-		if (fWindow != nullptr && fWindow->Lock())
-			fWindow->Quit();
-		EXPECT_TRUE(WaitUntilGone(fWindow));
-		if (fSink->Lock())
-			fSink->Quit();
-	}
-
-	int Scale() const { return GetParam(); }
-
 	void Open(std::map<std::string, Bytes> members = {
 	              {"eqmain.bmp", PatternSheet(kEqMainId, 275, 315)}})
 	{
-		fSkin = MakeSkin(members, Scale());
-		ASSERT_NE(fSkin, nullptr);
-		fWindow = new EqWindow(kWindowAt, fSkin.get(), BMessenger(fSink), Scale());
-		fWindow->Show();
-		ASSERT_TRUE(WaitUntilIdle(fWindow));
+		SkinnedWindowTest::Open(kWindowAt, members, false);
 	}
 
 	EqView* View() { return fWindow->view; }
@@ -79,7 +52,6 @@ protected:
 		});
 	}
 
-	BPoint Unit(float x, float y) const { return BPoint(x * Scale(), y * Scale()); }
 	// A point of a slider's track, relY pixels below its top.
 	BPoint OnTrack(int32 slider, float relY) const
 	{
@@ -89,10 +61,6 @@ protected:
 	{
 		return slider == EqView::kPreamp ? View()->preamp : View()->bands[slider];
 	}
-
-	std::unique_ptr<WinampSkin> fSkin;
-	MessageLog* fSink = nullptr;
-	EqWindow* fWindow = nullptr;
 };
 
 INSTANTIATE_TEST_SUITE_P(Scales, EqWindowTest, ::testing::Values(1, 2));

@@ -29,43 +29,15 @@ std::vector<std::string> Names(int32 count)
 	return names;
 }
 
-class PlaylistWindowTest : public ::testing::TestWithParam<int>
+class PlaylistWindowTest : public SkinnedWindowTest<PlaylistWindow>
 {
 protected:
-	static void SetUpTestSuite()
-	{
-		if (Headless() == nullptr)
-			UseHeadlessDisplay(1920, 1080);
-	}
-
-	void SetUp() override
-	{
-		fSink = new MessageLog();
-		fSink->Run();
-	}
-
-	void TearDown() override
-	{
-		ResumeSystemTime();
-		if (fWindow != nullptr && fWindow->Lock())
-			fWindow->Quit();
-		EXPECT_TRUE(WaitUntilGone(fWindow));
-		if (fSink->Lock())
-			fSink->Quit();
-	}
-
-	int Scale() const { return GetParam(); }
-
 	void
 	Open(std::map<std::string, Bytes> members = {{"pledit.bmp", PatternSheet(kPleditId, 280, 186)},
 	                                             {"pledit.txt", Text(TestPledit())}},
 	     bool smooth = false)
 	{
-		fSkin = MakeSkin(members, Scale(), smooth);
-		ASSERT_NE(fSkin, nullptr);
-		fWindow = new PlaylistWindow(kWindowAt, fSkin.get(), BMessenger(fSink), Scale());
-		fWindow->Show();
-		ASSERT_TRUE(WaitUntilIdle(fWindow));
+		SkinnedWindowTest::Open(kWindowAt, members, smooth);
 	}
 
 	// Runs change on the list under the window's lock, as the main window does.
@@ -79,8 +51,6 @@ protected:
 
 	SkinListView* List() { return fWindow->view->list; }
 
-	// A point in units of the window, in pixels.
-	BPoint Unit(float x, float y) const { return BPoint(x * Scale(), y * Scale()); }
 	// The middle of row slot k of the list, in window pixels.
 	BPoint Row(int32 k) { return Unit(100, 20) + BPoint(0, (k + 0.5f) * List()->rowHeight); }
 
@@ -90,10 +60,6 @@ protected:
 		fSink->Drain();
 		return fSink->Messages();
 	}
-
-	std::unique_ptr<WinampSkin> fSkin;
-	MessageLog* fSink = nullptr;
-	PlaylistWindow* fWindow = nullptr;
 };
 
 INSTANTIATE_TEST_SUITE_P(Scales, PlaylistWindowTest, ::testing::Values(1, 2));
@@ -347,7 +313,9 @@ TEST_P(PlaylistWindowTest, NamesAreCutByteByByteToWhatFits)
 		auto* list =
 		    new SkinListView(BRect(0, 0, c.width - 1, height - 1), fSkin.get(), BMessenger(), s);
 		window->AddChild(list);
+		ASSERT_TRUE(window->Lock());
 		list->SetRows({c.name});
+		window->Unlock();
 		window->AddChild(
 		    new RowReference(BRect(0, height, c.width - 1, 2 * height - 1), list, c.shown));
 		window->Show();

@@ -10,9 +10,11 @@
 
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "ClockTesting.h"
 #include "SkinFixtures.h"
 #include "SkinWindowFixture.h"
 #include "WinampSkin.h"
@@ -115,5 +117,51 @@ inline BPoint InWindow(BWindow* window, BPoint screen)
 {
 	return screen - window->Frame().LeftTop();
 }
+
+// One skinned window of type Window (made as PlaylistWindow and EqWindow are: left-top,
+// skin, target, scale) at the test's scale on the headless screen, sending to a
+// MessageLog. TearDown ends the window and lets the clock run again.
+template <typename Window> class SkinnedWindowTest : public ::testing::TestWithParam<int>
+{
+protected:
+	static void SetUpTestSuite()
+	{
+		if (wf::testing::Headless() == nullptr)
+			wf::testing::UseHeadlessDisplay(1920, 1080);
+	}
+
+	void SetUp() override
+	{
+		fSink = new MessageLog();
+		fSink->Run();
+	}
+
+	void TearDown() override
+	{
+		wf::testing::ResumeSystemTime();
+		if (fWindow != nullptr && fWindow->Lock())
+			fWindow->Quit();
+		EXPECT_TRUE(wf::testing::WaitUntilGone(fWindow));
+		if (fSink->Lock())
+			fSink->Quit();
+	}
+
+	int Scale() const { return GetParam(); }
+	// A point in units of the window, in pixels.
+	BPoint Unit(float x, float y) const { return BPoint(x * Scale(), y * Scale()); }
+
+	void Open(BPoint at, const std::map<std::string, Bytes>& members, bool smooth)
+	{
+		fSkin = MakeSkin(members, Scale(), smooth);
+		ASSERT_NE(fSkin, nullptr);
+		fWindow = new Window(at, fSkin.get(), BMessenger(fSink), Scale());
+		fWindow->Show();
+		ASSERT_TRUE(wf::testing::WaitUntilIdle(fWindow));
+	}
+
+	std::unique_ptr<WinampSkin> fSkin;
+	MessageLog* fSink = nullptr;
+	Window* fWindow = nullptr;
+};
 
 } // namespace skintest
