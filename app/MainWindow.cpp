@@ -284,7 +284,8 @@ void MainWindow::MessageReceived(BMessage* message)
 
 void MainWindow::_PublishToDesktop()
 {
-	fDesktop.Publish(fPlayback, !fPanel->IsHidden(), fPanel->Volume());
+	// Signed in while the player panel is up, also when skin mode hides the whole window.
+	fDesktop.Publish(fPlayback, !fPanel->IsHidden(nullptr), fPanel->Volume());
 }
 
 void MainWindow::_HandlePlaybackReport(BMessage* message)

@@ -148,15 +148,8 @@ int64_t FirstFrameWatch::WaitFirstFrame(int64_t deadline)
 		// All drawing reported so far is in: the picture now is what it made.
 		if (damaged && _NotUniform(fShown))
 			return lastDamage;
-		int64_t left = deadline - NowNs();
-		if (left <= 0)
+		if (!_WaitForEvents(deadline))
 			return -1;
-		// The round trips of the look read events into Xlib's queue, where poll cannot
-		// see them.
-		if (XPending(fDisplay) > 0)
-			continue;
-		pollfd wait = {ConnectionNumber(fDisplay), POLLIN, 0};
-		poll(&wait, 1, int(left / 1000000) + 1);
 	}
 }
 
@@ -194,12 +187,20 @@ int64_t FirstFrameWatch::WaitFrames(size_t count, int64_t deadline)
 					return now;
 			}
 		}
-		int64_t left = deadline - NowNs();
-		if (left <= 0)
+		if (!_WaitForEvents(deadline))
 			return -1;
-		if (XPending(fDisplay) > 0)
-			continue;
-		pollfd wait = {ConnectionNumber(fDisplay), POLLIN, 0};
-		poll(&wait, 1, int(left / 1000000) + 1);
 	}
+}
+
+bool FirstFrameWatch::_WaitForEvents(int64_t deadline)
+{
+	int64_t left = deadline - NowNs();
+	if (left <= 0)
+		return false;
+	// The round trips of the look read events into Xlib's queue, where poll cannot see them.
+	if (XPending(fDisplay) > 0)
+		return true;
+	pollfd wait = {ConnectionNumber(fDisplay), POLLIN, 0};
+	poll(&wait, 1, int(left / 1000000) + 1);
+	return true;
 }

@@ -42,6 +42,8 @@ private:
 	// and its subwindows follow.
 	void _Watch(Window window, bool inTree);
 	bool _InShown(Window window) const;
+	// Waits until X events may be there to read; false once `deadline` has passed.
+	bool _WaitForEvents(int64_t deadline);
 
 	Display* fDisplay = nullptr;
 	bool fHasDamage = false;

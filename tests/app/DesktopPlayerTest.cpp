@@ -3,6 +3,8 @@
 // desktop's now-playing panel do.
 #include "AppTestSupport.h"
 
+#include <Entry.h>
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -137,6 +139,22 @@ TEST_F(DesktopPlayerTest, TheDesktopSeesWhatPlaysAndControlsIt)
 	EXPECT_TRUE(WaitFor([&] { return NowPlayingTitle() == "Paper Lanterns"; }));
 	EXPECT_TRUE(WaitFor([&] { return Playerctl({"metadata", "title"}) == "Paper Lanterns"; }));
 	EXPECT_TRUE(WaitFor([&] { return Playerctl({"status"}) == "Playing"; }));
+}
+
+TEST_F(DesktopPlayerTest, SkinModeHidesTheWindowButNotWhatPlays)
+{
+	StartPlaying(kNightOwls);
+	EXPECT_TRUE(WaitFor([&] { return Playerctl({"metadata", "title"}) == "Midnight Switchback"; }));
+	BEntry entry(WF_OWN_SKIN);
+	entry_ref ref;
+	ASSERT_EQ(entry.GetRef(&ref), B_OK);
+	BMessage chosen('Skin');
+	chosen.AddRef("refs", &ref);
+	fWindow->PostMessage(&chosen);
+	ASSERT_TRUE(WaitFor([&] { return fWindow->IsHidden(); }));
+	ASSERT_TRUE(WaitUntilIdle(fWindow));
+	EXPECT_EQ(Playerctl({"status"}), "Playing");
+	EXPECT_EQ(Playerctl({"metadata", "title"}), "Midnight Switchback");
 }
 
 TEST_F(DesktopPlayerTest, NamesReachTheDesktopAsPeopleReadThem)

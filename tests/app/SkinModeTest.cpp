@@ -10,6 +10,7 @@
 #include <Slider.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +83,14 @@ protected:
 		std::ofstream(path, std::ios::binary)
 		    .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 		return path;
+	}
+
+	// Two test skins, their backgrounds 0x204060 and 0x603020, and a file that is no archive.
+	std::array<std::string, 3> WriteArchives()
+	{
+		return {WriteFile("first.wsz", TestSkin(0x204060)),
+		        WriteFile("second.wsz", TestSkin(0x603020)),
+		        WriteFile("broken.wsz", skintest::Text("not a zip archive"))};
 	}
 
 	// The program's own skin in HOME, where the file panel opens.
@@ -278,9 +287,7 @@ TEST_F(SkinModeTest, ASecondSkinReplacesTheFirstAndABrokenOneLeavesThePlayerBlac
 {
 	StartService();
 	StartProgram();
-	const std::string first = WriteFile("first.wsz", TestSkin(0x204060));
-	const std::string second = WriteFile("second.wsz", TestSkin(0x603020));
-	const std::string broken = WriteFile("broken.wsz", skintest::Text("not a zip archive"));
+	const auto [first, second, broken] = WriteArchives();
 	Load(first);
 	ASSERT_NE(Player(), nullptr);
 	SkinWindow* player = Player();
@@ -401,9 +408,7 @@ TEST_F(SkinModeTest, HundredsOfEntriesAndBrokenArchivesLeaveNothingBehind)
 {
 	StartService();
 	StartProgram();
-	const std::string first = WriteFile("first.wsz", TestSkin(0x204060));
-	const std::string second = WriteFile("second.wsz", TestSkin(0x603020));
-	const std::string broken = WriteFile("broken.wsz", skintest::Text("not a zip archive"));
+	const auto [first, second, broken] = WriteArchives();
 	for (int cycle = 0; cycle < 100; cycle++) {
 		SCOPED_TRACE(cycle);
 		Load(cycle % 2 == 0 ? first : second);
@@ -419,6 +424,24 @@ TEST_F(SkinModeTest, HundredsOfEntriesAndBrokenArchivesLeaveNothingBehind)
 		ASSERT_TRUE(Player()->IsHidden());
 		ASSERT_FALSE(fWindow->IsHidden());
 	}
+}
+
+TEST_F(SkinModeTest, QuitFromTheSkinnedMenuEndsTheProgramWhilePlaying)
+{
+	StartService();
+	StartProgram();
+	SignInAndLoadStations();
+	Load(WriteFile("skin.wsz", TestSkin(0x204060)));
+	ChooseStation(kNightOwls);
+	ASSERT_TRUE(WaitFor([&] { return Status().rfind("▶  ", 0) == 0; })) << Status();
+	// The player's menu sends the quit request to the main window, which asks the
+	// application to quit: both go on to end the skinned windows.
+	BWindow* players[] = {Player(), Playlist(), Equaliser()};
+	fWindow->PostMessage(B_QUIT_REQUESTED);
+	for (BWindow* window : players)
+		EXPECT_TRUE(WaitUntilGone(window));
+	EXPECT_TRUE(WaitUntilGone(fWindow));
+	EXPECT_TRUE(fApp->WaitUntilDone());
 }
 
 TEST_F(SkinModeTest, ATrackPlaysInTheSkinnedPlayer)
@@ -566,7 +589,9 @@ TEST_F(SkinModeTest, ATrackPlaysInTheSkinnedPlayer)
 	// Seeking on the position bar moves the clock.
 	Click(player, BPoint(16 + 165, 78));
 	ASSERT_TRUE(WaitUntilIdle(fWindow));
-	EXPECT_EQ(position(), 15);
+	// 15 s, or 16 when a tick came in between.
+	EXPECT_GE(position(), 15);
+	EXPECT_LE(position(), 16);
 	ASSERT_TRUE(WaitFor([&] { return TimeLabel() == "0:16 / 0:20"; })) << TimeLabel();
 
 	// Previous restarts the track, Next goes on to the next one.
