@@ -206,6 +206,19 @@ protected:
 		return value;
 	}
 
+	// The standard window's now-playing area, progress bar and volume slider, each hidden
+	// in the panel (whether or not the window shows).
+	std::vector<bool> PlaybackViewsHidden()
+	{
+		std::vector<bool> hidden;
+		if (!fWindow->Lock())
+			return hidden;
+		for (const char* name : {"np", "pg", "vol"})
+			hidden.push_back(fWindow->FindView(name)->IsHidden(nullptr));
+		fWindow->Unlock();
+		return hidden;
+	}
+
 	bool MenuMarked(uint32 what)
 	{
 		if (!fWindow->Lock())
@@ -347,6 +360,8 @@ TEST_F(SkinModeTest, SizeSmoothingAndTogglesFollowTheMenusAndSurviveLeavingSkinM
 	SkinWindow* player = Player();
 	EXPECT_EQ(Frames(), Stacked(20, 60, 2));
 	EXPECT_EQ(ReadPlayer<int>([](SkinMainView* view) { return view->scale; }), 2);
+	// The standard window's playback views give way with it.
+	EXPECT_EQ(PlaybackViewsHidden(), std::vector<bool>(3, true));
 
 	// In skin mode all three change size, stacked again under the main player.
 	DragTitle(player, BPoint(300, 200));
@@ -390,6 +405,7 @@ TEST_F(SkinModeTest, SizeSmoothingAndTogglesFollowTheMenusAndSurviveLeavingSkinM
 	EXPECT_FALSE(fWindow->IsHidden());
 	EXPECT_EQ(Status(), "Skin cleared — using default UI");
 	EXPECT_TRUE(MenuMarked('SkSm'));
+	EXPECT_EQ(PlaybackViewsHidden(), std::vector<bool>(3, false));
 	Command('Sk2x');
 	EXPECT_EQ(Player(), player);
 	Load(skin);
