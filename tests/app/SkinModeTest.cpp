@@ -101,8 +101,8 @@ protected:
 		return path;
 	}
 
-	// As the user does it: the menu's command opens the panel; typing picks the archive
-	// and Enter opens it.
+	// The menu item's message opens the panel; then as a user does it: typing picks the
+	// archive and Enter opens it.
 	void ChooseInPanel(const char* name)
 	{
 		fWindow->PostMessage('Skin');
