@@ -7,11 +7,16 @@
 
 PandoraApp::PandoraApp() : BApplication("application/x-vnd.Wrenfold")
 {
-	OPENSSL_init_ssl(0, nullptr);
-	OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS, nullptr);
+	fTlsStart = std::thread([] {
+		OPENSSL_init_ssl(0, nullptr);
+		OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS, nullptr);
+	});
 }
 
-PandoraApp::~PandoraApp() = default;
+PandoraApp::~PandoraApp()
+{
+	fTlsStart.join();
+}
 
 bool PandoraApp::QuitRequested()
 {

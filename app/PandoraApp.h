@@ -3,8 +3,13 @@
 // The application object: initialises the TLS library once and opens the main window when
 // it is ready to run. It keeps no pointer to the window, which quits the application when
 // it closes.
+//
+// The TLS library is initialised on a thread of its own, beside the display's start; its
+// first user (a sign-in) would wait for it inside OpenSSL, which initialises once.
 
 #include <Application.h>
+
+#include <thread>
 
 class PandoraApp : public BApplication
 {
@@ -14,4 +19,7 @@ public:
 
 	bool QuitRequested() override;
 	void ReadyToRun() override;
+
+private:
+	std::thread fTlsStart;
 };

@@ -7,6 +7,7 @@
 
 #include "AudioBuf.h"
 #include "Mp3FrameDecoder.h"
+#include "PagedBytes.h"
 
 namespace {
 
@@ -75,8 +76,11 @@ size_t FindAudioStart(const uint8_t* data, size_t size)
 }
 
 bool DecodeFrames(const uint8_t* data, size_t size, size_t start, const std::atomic<bool>& allowed,
-                  DecodedPcm& out, double maxSeconds)
+                  DecodedPcm& out, double maxSeconds, const std::function<void(size_t)>& passed)
 {
+	// How far the decoder gets between two reports of where it is.
+	const size_t kReportEvery = 256 * 1024;
+	size_t reported = start;
 	mp3dec_t decoder;
 	mp3dec_init(&decoder);
 	mp3d_sample_t frame[MINIMP3_MAX_SAMPLES_PER_FRAME];
@@ -119,6 +123,10 @@ bool DecodeFrames(const uint8_t* data, size_t size, size_t start, const std::ato
 		}
 		p += info.frame_bytes;
 		misses = 0;
+		if (passed && p - reported >= kReportEvery) {
+			passed(p);
+			reported = p;
+		}
 	}
 	fprintf(stderr, "[DEBUG] Decoded %zu PCM samples at %d Hz, %d ch\n", out.samples.size(),
 	        out.rate, out.channels);
@@ -138,8 +146,17 @@ DecodeOutcome DecodeDownload(std::vector<uint8_t>&& mp3, const std::atomic<bool>
 		return DecodeOutcome::kSkipped;
 
 	size_t start = FindAudioStart(download.data(), download.size());
+	PagedBytes paged;
+	const uint8_t* data = download.data();
+	size_t size = download.size();
+	if (paged.Assign(data, size)) {
+		download.clear();
+		download.shrink_to_fit();
+		data = paged.Data();
+	}
 	DecodedPcm pcm;
-	DecodeFrames(download.data(), download.size(), start, allowed, pcm, maxSeconds);
+	DecodeFrames(data, size, start, allowed, pcm, maxSeconds,
+	             [&paged](size_t offset) { paged.ReleaseBefore(offset); });
 	if (!allowed)
 		return DecodeOutcome::kAbandoned;
 	if (pcm.samples.empty()) {

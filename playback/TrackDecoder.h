@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct AudioBuf;
@@ -42,12 +43,16 @@ size_t FindAudioStart(const uint8_t* data, size_t size);
 
 // Decodes frame by frame from `start`, stepping over undecodable bytes one at a time up to
 // 1000 in a row, and stops before the frame that would take the PCM past `maxSeconds`
-// (setting `cut`). Prints the "Decoded" line. Returns false when told to stop.
+// (setting `cut`). Prints the "Decoded" line. Returns false when told to stop. Now and then
+// `passed` learns the offset before which the data is not read again.
 bool DecodeFrames(const uint8_t* data, size_t size, size_t start, const std::atomic<bool>& allowed,
-                  DecodedPcm& out, double maxSeconds = kMaxTrackSeconds);
+                  DecodedPcm& out, double maxSeconds = kMaxTrackSeconds,
+                  const std::function<void(size_t)>& passed = {});
 
 // The whole path from a finished download to published PCM: the download's diagnostic
 // lines, the tag and sync scan, decoding, and publishing into `audio`. An empty download
-// is skipped like an undecodable one.
+// is skipped like an undecodable one. The download is freed when decoding starts and its
+// copy as the decoder passes it (PagedBytes), so the MP3 and the PCM are not held whole
+// at once.
 DecodeOutcome DecodeDownload(std::vector<uint8_t>&& mp3, const std::atomic<bool>& allowed,
                              AudioBuf& audio, double maxSeconds = kMaxTrackSeconds);

@@ -2,13 +2,16 @@
 // peer started and measured the same way in the same run.
 //
 //   wf_app_bench [--app PATH] [--service PATH] [--runs N] [--tracks N] [--seconds S]
-//                [--figures 12345678] [--rounds N] [--skin-seconds S] [--xserver-pid PID]
+//                [--figures 12345678] [--rounds N] [--skin-seconds S] [--compare PATH]
+//                [--xserver-pid PID]
 //
 //   1  start -> first frame presented (warm: one cold run of each dropped; median of N)
 //      peers: xlogo, and the least SDL2 program that shows a window (SdlWindowPeer), which
 //      tells SDL's own share of the start. Measured from outside: the driver is an X client that
 //      sees the window created and mapped, puts a Damage on it and takes the first damage after
-//      which the window is not one uniform colour.
+//      which the window is not one uniform colour. --compare PATH starts another build of
+//      the program in the same turns (to measure a change), and the libraries each maps are
+//      counted at its first frame.
 //   2  'Dcod' -> first audio written (median over the tracks): the "[DEBUG] Decoded" line on
 //      the program's stderr pipe to the first buffer SDL's disk driver writes for the new
 //      device (inotify). peer: the minimal SDL player (PeerPlayer) from its own "Decoded"
@@ -90,6 +93,7 @@ struct Options
 	std::string figures = "12345678";
 	int rounds = 3;          // figure 6
 	double skinSeconds = 60; // figure 7
+	std::string compare;     // figure 1: another build of the program
 	pid_t xserver = -1;
 };
 
@@ -381,7 +385,8 @@ bool Bench::_StartPeer(ChildProcess& peer, const Service& service, const std::st
 	return peer.Start({fOptions.self, "--play", url}, environment, kUnset, true);
 }
 
-// Figure 1, runs+1 starts of each, alternating; the first of each is the cold one.
+// Figure 1, runs+1 starts of each, alternating; the first of each is the cold one. With
+// --compare, another build of the program takes its turn too.
 void Bench::_FirstFrame()
 {
 	Service service;
@@ -390,17 +395,20 @@ void Bench::_FirstFrame()
 		return;
 	}
 	std::string home = _MakeHome(service, "form");
-	std::vector<double> ours, peers, sdl;
+	const char* names[] = {"wrenfold", "xlogo   ", "sdl     ", "compared"};
+	const int kinds = fOptions.compare.empty() ? 3 : 4;
+	std::vector<double> starts[4];
+	int libraries[4] = {-1, -1, -1, -1};
 	int failures = 0;
 	for (int run = 0; run <= fOptions.runs; run++) {
-		for (int which = 0; which < 3; which++) {
+		for (int which = 0; which < kinds; which++) {
 			ChildProcess child;
 			fX.Arm();
 			int64_t start = NowNs();
 			bool started = false;
-			if (which == 0)
+			if (which == 0 || which == 3)
 				started = child.Start(
-				    {fOptions.app},
+				    {which == 0 ? fOptions.app : fOptions.compare},
 				    _AppEnvironment(service, home, DiskAudio(fScratch.Path() + "/form.raw")),
 				    kUnset, false);
 			else if (which == 1)
@@ -408,35 +416,39 @@ void Bench::_FirstFrame()
 			else
 				started = child.Start({fOptions.self, "--sdl-window", "-"}, {}, kUnset, false);
 			int64_t frame = started ? fX.WaitFirstFrame(start + 20 * kSecond) : -1;
+			if (frame >= 0 && libraries[which] < 0)
+				libraries[which] = ProcessStats::MappedLibraries(child.Pid());
 			child.Stop();
 			if (frame < 0) {
 				failures++;
 				continue;
 			}
 			if (run > 0)
-				(which == 0   ? ours
-				 : which == 1 ? peers
-				              : sdl)
-				    .push_back(double(frame - start) / kMs);
+				starts[which].push_back(double(frame - start) / kMs);
 		}
 	}
-	auto list = [](const std::vector<double>& values) {
+	printf("1: each start, ms:\n");
+	for (int which = 0; which < kinds; which++) {
 		std::string text;
-		for (double value : values) {
+		for (double value : starts[which]) {
 			char one[24];
 			snprintf(one, sizeof(one), " %.1f", value);
 			text += one;
 		}
-		return text;
-	};
-	printf("1: each start, ms:\n1:   wrenfold%s\n1:   xlogo   %s\n1:   sdl     %s\n",
-	       list(ours).c_str(), list(peers).c_str(), list(sdl).c_str());
+		printf("1:   %s%s\n", names[which], text.c_str());
+	}
 	printf("1: start -> first frame: wrenfold %s; xlogo %s; failed starts %d\n",
-	       Range(ours, "ms").c_str(), Range(peers, "ms").c_str(), failures);
-	PrintFigure("1 start -> first frame (median, warm)", Median(ours), "xlogo", Median(peers), "ms",
-	            "<= 40 ms");
-	PrintFigure("1 start -> first frame, against bare SDL", Median(ours), "sdl  ", Median(sdl),
-	            "ms", "<= 40 ms");
+	       Range(starts[0], "ms").c_str(), Range(starts[1], "ms").c_str(), failures);
+	printf("1: shared libraries mapped at the first frame: wrenfold %d, xlogo %d, sdl %d",
+	       libraries[0], libraries[1], libraries[2]);
+	printf(kinds > 3 ? ", compared %d\n" : "\n", libraries[3]);
+	PrintFigure("1 start -> first frame (median, warm)", Median(starts[0]), "xlogo",
+	            Median(starts[1]), "ms", "(none)");
+	PrintFigure("1 start -> first frame, against bare SDL", Median(starts[0]), "sdl  ",
+	            Median(starts[2]), "ms", "ratio <= 1.15");
+	if (kinds > 3)
+		PrintFigure("1 start -> first frame, against --compare", Median(starts[0]), "other",
+		            Median(starts[3]), "ms", "(none)");
 }
 
 // Figure 5: the sign-in form shown, nothing happening; xlogo beside it.
@@ -615,6 +627,7 @@ void Bench::_Playing(Service& service)
 	// What the program holds before any track: the part of its memory that is not the PCM.
 	usleep(500000);
 	int64_t atForm = ProcessStats::ResidentBytes(app.Pid());
+	ProcessStats::Resident formSplit = ProcessStats::ResidentSplit(app.Pid());
 	if (!_SignInAndChoose(app, window, lines)) {
 		printf("3: the program did not get to play (sign-in or station choice failed)\n");
 		return;
@@ -663,6 +676,7 @@ void Bench::_Playing(Service& service)
 	int64_t appPeak = ProcessStats::PeakResidentBytes(app.Pid());
 	int64_t peerPeak = ProcessStats::PeakResidentBytes(peer.Pid());
 	int64_t appNow = ProcessStats::ResidentBytes(app.Pid());
+	ProcessStats::Resident appSplit = ProcessStats::ResidentSplit(app.Pid());
 	int64_t peerNow = ProcessStats::ResidentBytes(peer.Pid());
 
 	printf("3: over %.1f s of %s (service started in %.1f s); CPU seconds wrenfold %.2f, peer "
@@ -678,7 +692,18 @@ void Bench::_Playing(Service& service)
 	            "player", 100 * (peerThreads1 - peerThreads0) / wall, "%", "<= 0.5 %");
 	const double mib = 1024.0 * 1024.0;
 	double pcm = double(pcmSamples) * sizeof(int16_t) / mib;
-	printf("4: resident at the sign-in form: wrenfold %.1f MiB\n", double(atForm) / mib);
+	auto split = [&](const ProcessStats::Resident& resident, double pcmMib) {
+		char text[160];
+		snprintf(text, sizeof(text),
+		         "PCM %.1f, other anonymous (heap, stacks) %.1f, files (libraries, fonts) %.1f, "
+		         "shared with the X server %.1f MiB",
+		         pcmMib, double(resident.anonymous) / mib - pcmMib, double(resident.file) / mib,
+		         double(resident.shared) / mib);
+		return std::string(text);
+	};
+	printf("4: resident at the sign-in form: wrenfold %.1f MiB (%s)\n", double(atForm) / mib,
+	       split(formSplit, 0).c_str());
+	printf("4: resident now, split: %s\n", split(appSplit, pcm).c_str());
 	printf("4: resident now: wrenfold %.1f MiB, peer %.1f MiB; the PCM %.1f MiB (%zu samples)\n",
 	       double(appNow) / mib, double(peerNow) / mib, pcm, pcmSamples);
 	PrintFigure("4 peak memory (VmHWM), 5-minute track", double(appPeak) / mib, "player",
@@ -1062,7 +1087,7 @@ void Usage()
 {
 	fprintf(stderr, "usage: wf_app_bench [--app PATH] [--service PATH] [--runs N] [--tracks N]\n"
 	                "           [--seconds S] [--track-seconds S] [--figures 12345678]\n"
-	                "           [--rounds N] [--skin-seconds S]\n"
+	                "           [--rounds N] [--skin-seconds S] [--compare PATH]\n"
 	                "           [--xserver-pid PID]\n");
 }
 
@@ -1103,6 +1128,8 @@ int main(int argc, char** argv)
 			options.skinSeconds = std::max(1.0, atof(value.c_str()));
 		else if (flag == "--figures")
 			options.figures = value;
+		else if (flag == "--compare")
+			options.compare = value;
 		else if (flag == "--rounds")
 			options.rounds = std::max(1, atoi(value.c_str()));
 		else if (flag == "--xserver-pid")

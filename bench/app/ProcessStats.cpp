@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -96,6 +98,31 @@ int64_t ProcessStats::PeakResidentBytes(pid_t pid)
 {
 	int64_t kib = StatusKiB(pid, "VmHWM");
 	return kib < 0 ? -1 : kib * 1024;
+}
+
+ProcessStats::Resident ProcessStats::ResidentSplit(pid_t pid)
+{
+	Resident split;
+	split.anonymous = StatusKiB(pid, "RssAnon") * 1024;
+	split.file = StatusKiB(pid, "RssFile") * 1024;
+	split.shared = StatusKiB(pid, "RssShmem") * 1024;
+	return split;
+}
+
+int ProcessStats::MappedLibraries(pid_t pid)
+{
+	std::string text = ReadSmallFile("/proc/" + std::to_string(pid) + "/maps");
+	if (text.empty())
+		return -1;
+	std::set<std::string> libraries;
+	std::istringstream lines(text);
+	std::string line;
+	while (std::getline(lines, line)) {
+		size_t path = line.find('/');
+		if (path != std::string::npos && line.find(".so", path) != std::string::npos)
+			libraries.insert(line.substr(path));
+	}
+	return int(libraries.size());
 }
 
 int64_t ProcessStats::ResidentBytes(pid_t pid)

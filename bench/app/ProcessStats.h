@@ -19,4 +19,13 @@ public:
 	// VmHWM (peak resident set) and VmRSS from /proc/<pid>/status, in bytes.
 	static int64_t PeakResidentBytes(pid_t pid);
 	static int64_t ResidentBytes(pid_t pid);
+	// VmRSS split as the kernel counts it: anonymous pages (heap, stacks), file pages
+	// (libraries, fonts, other mapped files), shared memory (the X server's image segments).
+	struct Resident
+	{
+		int64_t anonymous = -1, file = -1, shared = -1; // bytes
+	};
+	static Resident ResidentSplit(pid_t pid);
+	// Shared libraries mapped now (distinct files named *.so*, from /proc/<pid>/maps).
+	static int MappedLibraries(pid_t pid);
 };

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -373,6 +374,39 @@ FontEngine& FontEngine::Default()
 	// Never destroyed: window threads may still measure text while the process exits.
 	static FontEngine* engine = new FontEngine();
 	return *engine;
+}
+
+namespace {
+std::mutex sPreloadLock;
+// Not a static object: one left unjoined would end the process when statics go at exit.
+std::thread* sPreload = nullptr;
+bool sPreloaded = false;
+} // namespace
+
+void FontEngine::Preload()
+{
+	std::lock_guard<std::mutex> guard(sPreloadLock);
+	if (sPreloaded)
+		return;
+	sPreloaded = true;
+	sPreload = new std::thread([] {
+		FontEngine& engine = Default();
+		font_height height;
+		for (const BFont* font : {be_plain_font, be_bold_font}) {
+			engine.GetHeight(*font, &height);
+			engine.StringWidth(*font, "Wrenfold", 8);
+		}
+	});
+}
+
+void FontEngine::FinishPreload()
+{
+	std::lock_guard<std::mutex> guard(sPreloadLock);
+	if (sPreload != nullptr) {
+		sPreload->join();
+		delete sPreload;
+		sPreload = nullptr;
+	}
 }
 
 FontEngine::FontEngine() : fImpl(new Impl())

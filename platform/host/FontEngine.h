@@ -37,6 +37,12 @@ class FontEngine
 {
 public:
 	static FontEngine& Default();
+	// Starts fontconfig (reading its configuration and font list takes milliseconds) and
+	// opens the standard fonts on a thread of its own, so that the display can start
+	// meanwhile; the first text call waits for it. FinishPreload() joins that thread; the
+	// application calls both, from its main thread.
+	static void Preload();
+	static void FinishPreload();
 
 	bool IsUsable();
 

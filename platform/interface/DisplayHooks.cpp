@@ -5,6 +5,7 @@
 #include <Window.h>
 
 #include "host/DisplayServer.h"
+#include "host/FontEngine.h"
 #include "interface/WindowPort.h"
 
 #include <vector>
@@ -50,7 +51,9 @@ DisplayHooks* DisplayHooks::Installed()
 
 void DisplayHooks::RunStarting()
 {
-	// The server is made on the main thread, which SDL wants for its video calls.
+	// Fonts load beside the display's start; the server is made on the main thread, which
+	// SDL wants for its video calls.
+	FontEngine::Preload();
 	DisplayServer::Get();
 }
 
@@ -86,6 +89,7 @@ bool DisplayHooks::QuitAllWindows()
 
 void DisplayHooks::RunEnded()
 {
+	FontEngine::FinishPreload();
 	for (const BMessenger& messenger : WindowMessengers()) {
 		if (BLooper* looper = LockedLooper(messenger))
 			looper->Quit();

@@ -125,6 +125,35 @@ TEST(DecodeDownload, RealFilesMatchAnIndependentDecode)
 	}
 }
 
+// A long download is read from pages that go back as the decoder passes them: the PCM is
+// the same as from the plain bytes, and the offsets reported only move forward.
+TEST(DecodeDownload, LongDownloadDecodesTheSameWhileItsFrontIsGivenBack)
+{
+	std::vector<uint8_t> stereo = ReadFixture("stereo44.mp3");
+	ASSERT_FALSE(stereo.empty());
+	std::vector<uint8_t> longer;
+	while (longer.size() < 3 * 1024 * 1024)
+		longer = Concat(longer, stereo);
+
+	std::atomic<bool> allowed{true};
+	DecodedPcm plain, reported;
+	std::vector<size_t> offsets;
+	testing::internal::CaptureStderr();
+	ASSERT_TRUE(DecodeFrames(longer.data(), longer.size(), 0, allowed, plain));
+	ASSERT_TRUE(DecodeFrames(longer.data(), longer.size(), 0, allowed, reported, kMaxTrackSeconds,
+	                         [&](size_t offset) { offsets.push_back(offset); }));
+	AudioBuf audio;
+	DecodeOutcome outcome = DecodeDownload(std::vector<uint8_t>(longer), allowed, audio);
+	testing::internal::GetCapturedStderr();
+
+	EXPECT_EQ(reported.samples, plain.samples);
+	ASSERT_GE(offsets.size(), 10u);
+	EXPECT_TRUE(std::is_sorted(offsets.begin(), offsets.end()));
+	EXPECT_LE(offsets.back(), longer.size());
+	ASSERT_EQ(outcome, DecodeOutcome::kPublished);
+	EXPECT_EQ(audio.pcm, plain.samples);
+}
+
 // Things that do not decode end in a skip; the previous track stays untouched.
 TEST(DecodeDownload, UndecodableDownloadsAreSkipped)
 {
