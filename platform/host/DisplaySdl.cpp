@@ -9,7 +9,12 @@
 #include "Utf8Locale.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 // Last: Xlib's macros (None, Status, Bool …) must not reach the kits' headers.
 #define SDL_VIDEO_DRIVER_X11 1
@@ -103,6 +108,7 @@ DisplaySdl::DisplaySdl() : fInitStatus(B_ERROR), fWakeEvent(0)
 	if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
 		return;
 	fWakeEvent = SDL_RegisterEvents(1);
+	fWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 	if (fWakeEvent == (uint32)-1) {
 		SDL_QuitSubSystem(SDL_INIT_VIDEO);
 		return;
@@ -123,6 +129,8 @@ DisplaySdl::DisplaySdl() : fInitStatus(B_ERROR), fWakeEvent(0)
 
 DisplaySdl::~DisplaySdl()
 {
+	if (fWakeFd >= 0)
+		close(fWakeFd);
 	if (fInitStatus != B_OK)
 		return;
 	for (auto& [id, native] : fNative)
@@ -198,6 +206,14 @@ void DisplaySdl::Wake()
 {
 	if (fWakePending.exchange(true))
 		return;
+	if (fOwnWait) {
+		// SDL's wake-up goes through the X server (an event sent to a window of its own);
+		// ours is one write to a descriptor the display thread polls next to X's.
+		uint64_t one = 1;
+		while (write(fWakeFd, &one, sizeof(one)) < 0 && errno == EINTR) {
+		}
+		return;
+	}
 	SDL_Event event;
 	memset(&event, 0, sizeof(event));
 	event.type = fWakeEvent;
@@ -211,7 +227,22 @@ void DisplaySdl::Pump(bigtime_t timeout)
 
 	SDL_Event event;
 	int waitMs = timeout < 0 ? -1 : (int)std::min<bigtime_t>(timeout / 1000, 1000000);
-	bool got = waitMs < 0 ? SDL_WaitEvent(&event) != 0 : SDL_WaitEventTimeout(&event, waitMs) != 0;
+	bool got;
+	if (fOwnWait) {
+		// Polling pumps X and leaves Xlib's queue empty, so X's descriptor tells the rest.
+		got = SDL_PollEvent(&event) != 0;
+		if (!got) {
+			pollfd fds[2] = {{ConnectionNumber(static_cast<Display*>(fXDisplay)), POLLIN, 0},
+			                 {fWakeFd, POLLIN, 0}};
+			if (poll(fds, 2, waitMs) > 0 && (fds[1].revents & POLLIN) != 0) {
+				uint64_t count;
+				if (read(fWakeFd, &count, sizeof(count)) > 0)
+					fWakePending = false;
+			}
+			got = SDL_PollEvent(&event) != 0;
+		}
+	} else
+		got = waitMs < 0 ? SDL_WaitEvent(&event) != 0 : SDL_WaitEventTimeout(&event, waitMs) != 0;
 	while (got) {
 		if (event.type == fWakeEvent)
 			fWakePending = false;
@@ -308,6 +339,7 @@ void DisplaySdl::_ApplyRequests()
 				if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
 					native.xWindow = info.info.x11.window;
 					fXDisplay = info.info.x11.display;
+					fOwnWait = fWakeFd >= 0;
 					// SDL lets the pointer go on every crossing into the window, which a
 					// window dragged along under the pointer makes all the time.
 					XWindowAttributes attributes;

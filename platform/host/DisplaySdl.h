@@ -102,6 +102,9 @@ private:
 	status_t fInitStatus;
 	uint32 fWakeEvent;
 	std::atomic<bool> fWakePending{false};
+	// On X the display thread waits in poll() on X's descriptor and this eventfd.
+	int fWakeFd = -1;
+	std::atomic<bool> fOwnWait{false};
 
 	std::deque<Request> fRequests; // guarded by fLock
 
