@@ -15,6 +15,7 @@
 
 #include "ScaledBlit.h"
 #include "SkinDock.h"
+#include "SkinMenu.h"
 #include "WinampSkin.h"
 #include "WinampVis.h"
 
@@ -405,15 +406,7 @@ BPopUpMenu* SkinMainView::MakeMenu() const
 	menu->AddSeparatorItem();
 	menu->AddItem(new BMenuItem("Add Station\xe2\x80\xa6", new BMessage('StAd')));
 	menu->AddSeparatorItem();
-	menu->AddItem(new BMenuItem("Load Skin (.wsz)\xe2\x80\xa6", new BMessage('Skin')));
-	menu->AddItem(new BMenuItem("Exit Skin Mode", new BMessage('SkCl')));
-	menu->AddSeparatorItem();
-	BMenuItem* doubled = new BMenuItem("Double Size (2\xc3\x97)", new BMessage('Sk2x'));
-	doubled->SetMarked(scale == 2);
-	menu->AddItem(doubled);
-	BMenuItem* smooth = new BMenuItem("Smooth Scaling", new BMessage('SkSm'));
-	smooth->SetMarked(skin->smooth);
-	menu->AddItem(smooth);
+	AddSkinMenuItems(menu, scale, skin->smooth);
 	menu->AddSeparatorItem();
 	menu->AddItem(new BMenuItem("Quit", new BMessage(B_QUIT_REQUESTED)));
 	menu->SetTargetForItems(target);

@@ -134,9 +134,14 @@ Figures Measure(const char* displayName, BPoint grab, int steps)
 		start[i] = BPoint(attributes.x, attributes.y);
 	}
 
+	// A click first gives the window the keyboard, so that no focus change comes during
+	// the hold (the platform takes the pointer again on one).
 	const BPoint press = start[0] + grab;
-	Xdotool(displayName, "mousemove --sync " + std::to_string(int(press.x)) + " " +
-	                         std::to_string(int(press.y)) + " mousedown 1");
+	const std::string at = std::to_string(int(press.x)) + " " + std::to_string(int(press.y));
+	Xdotool(displayName, "mousemove --sync " + at + " click 1");
+	snooze(200000);
+	Xdotool(displayName, "mousedown 1");
+	snooze(100000);
 	XSync(display, True); // forget the events so far
 
 	// Waits until every window has been configured at start + offset; counts the places.

@@ -20,6 +20,18 @@ namespace wf {
 
 namespace {
 
+int (*gXErrorHandler)(Display*, XErrorEvent*) = nullptr;
+
+// X reports errors after the fact. SDL wakes its event wait by sending an event to a window
+// of ours, which another thread may just have destroyed; Xlib's own handler would end the
+// process for that. A window that is gone is no error of ours.
+int IgnoreGoneWindows(Display* display, XErrorEvent* error)
+{
+	if (error->error_code == BadWindow)
+		return 0;
+	return gXErrorHandler != nullptr ? gXErrorHandler(display, error) : 0;
+}
+
 uint32 ButtonsFromSdl(uint32 state)
 {
 	uint32 buttons = 0;
@@ -101,6 +113,9 @@ DisplaySdl::DisplaySdl() : fInitStatus(B_ERROR), fWakeEvent(0)
 	if (fRawPointer) {
 		SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
 		SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+		int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(IgnoreGoneWindows);
+		if (previous != IgnoreGoneWindows)
+			gXErrorHandler = previous;
 	}
 	_ReadClipboard();
 	fInitStatus = B_OK;

@@ -757,12 +757,14 @@ void BWindow::_HandleMouse(BMessage* message)
 			_DeliverPointer(target, message, where);
 		}
 	}
-	// The hooks above may change the listeners.
-	std::vector<BView*> listeners = fPointerListeners;
-	for (BView* view : listeners) {
-		if (view != target && std::find(fPointerListeners.begin(), fPointerListeners.end(), view) !=
-		                          fPointerListeners.end())
-			_DeliverPointer(view, message, where);
+	if (!fPointerListeners.empty()) {
+		// The hooks may change the listeners.
+		std::vector<BView*> listeners = fPointerListeners;
+		for (BView* view : listeners) {
+			if (view != target && std::find(fPointerListeners.begin(), fPointerListeners.end(),
+			                                view) != fPointerListeners.end())
+				_DeliverPointer(view, message, where);
+		}
 	}
 	_EndPointerHold(message);
 }

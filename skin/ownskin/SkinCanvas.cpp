@@ -96,6 +96,14 @@ void SkinCanvas::Groove(BRect rect)
 	Fill(BRect(rect.left, rect.bottom + 1, rect.right, rect.bottom + 1), kEngraveLight);
 }
 
+void SkinCanvas::Screw(float x, float y)
+{
+	Fill(BRect(x - 2, y - 1, x + 2, y + 1), kEdgeDark);
+	Fill(BRect(x - 1, y - 2, x + 1, y + 2), kEdgeDark);
+	Fill(BRect(x - 1, y - 1, x + 1, y + 1), kEdgeLight);
+	Line(BPoint(x - 1, y + 1), BPoint(x + 1, y - 1), kEngraveDark);
+}
+
 void SkinCanvas::Text(const char* text, BPoint baseline, const BFont& font, rgb_color color)
 {
 	fPainter->SetHighColor(color);

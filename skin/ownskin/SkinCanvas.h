@@ -43,6 +43,8 @@ public:
 	void ButtonFace(BRect rect, bool pressed);
 	// A horizontal groove cut into the chassis.
 	void Groove(BRect rect);
+	// A small slotted screw head centred on (x, y).
+	void Screw(float x, float y);
 
 	// Text in color with the left end of its baseline at baseline.
 	void Text(const char* text, BPoint baseline, const BFont& font, rgb_color color);

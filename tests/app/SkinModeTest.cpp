@@ -101,8 +101,8 @@ protected:
 		return path;
 	}
 
-	// As the user does it: the menu's command opens the panel; typing picks the archive
-	// and Enter opens it.
+	// The menu item's message opens the panel; then as a user does it: typing picks the
+	// archive and Enter opens it.
 	void ChooseInPanel(const char* name)
 	{
 		fWindow->PostMessage('Skin');
@@ -204,6 +204,19 @@ protected:
 		T value = read(player->view);
 		player->Unlock();
 		return value;
+	}
+
+	// The standard window's now-playing area, progress bar and volume slider, each hidden
+	// in the panel (whether or not the window shows).
+	std::vector<bool> PlaybackViewsHidden()
+	{
+		std::vector<bool> hidden;
+		if (!fWindow->Lock())
+			return hidden;
+		for (const char* name : {"np", "pg", "vol"})
+			hidden.push_back(fWindow->FindView(name)->IsHidden(nullptr));
+		fWindow->Unlock();
+		return hidden;
 	}
 
 	bool MenuMarked(uint32 what)
@@ -347,6 +360,8 @@ TEST_F(SkinModeTest, SizeSmoothingAndTogglesFollowTheMenusAndSurviveLeavingSkinM
 	SkinWindow* player = Player();
 	EXPECT_EQ(Frames(), Stacked(20, 60, 2));
 	EXPECT_EQ(ReadPlayer<int>([](SkinMainView* view) { return view->scale; }), 2);
+	// The standard window's playback views give way with it.
+	EXPECT_EQ(PlaybackViewsHidden(), std::vector<bool>(3, true));
 
 	// In skin mode all three change size, stacked again under the main player.
 	DragTitle(player, BPoint(300, 200));
@@ -390,6 +405,7 @@ TEST_F(SkinModeTest, SizeSmoothingAndTogglesFollowTheMenusAndSurviveLeavingSkinM
 	EXPECT_FALSE(fWindow->IsHidden());
 	EXPECT_EQ(Status(), "Skin cleared — using default UI");
 	EXPECT_TRUE(MenuMarked('SkSm'));
+	EXPECT_EQ(PlaybackViewsHidden(), std::vector<bool>(3, false));
 	Command('Sk2x');
 	EXPECT_EQ(Player(), player);
 	Load(skin);

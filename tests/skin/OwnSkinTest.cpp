@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "BmpWriter.h"
 #include "SkinArchive.h"
 #include "SkinFixtures.h"
@@ -59,7 +61,9 @@ TEST(OwnSkin, TheZipWriterMakesArchivesBothReadersAccept)
 	EXPECT_EQ(files["viscolor.txt"], Text("0,0,0\n"));
 
 	// The central directory and the checksums, as a zip tool checks them.
-	std::string path = ::testing::TempDir() + "wrenfold-zipwriter.zip";
+	// A name of this run's own: the default and asan suites may run this test at once.
+	std::string path =
+	    ::testing::TempDir() + "wrenfold-zipwriter-" + std::to_string(getpid()) + ".zip";
 	std::ofstream(path, std::ios::binary)
 	    .write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
 	if (std::system("command -v unzip >/dev/null") == 0) {

@@ -10,14 +10,6 @@ using namespace ownskin;
 
 namespace {
 
-void Screw(SkinCanvas& canvas, float x, float y)
-{
-	canvas.Fill(BRect(x - 2, y - 1, x + 2, y + 1), kEdgeDark);
-	canvas.Fill(BRect(x - 1, y - 2, x + 1, y + 2), kEdgeDark);
-	canvas.Fill(BRect(x - 1, y - 1, x + 1, y + 1), kEdgeLight);
-	canvas.Line(BPoint(x - 1, y + 1), BPoint(x + 1, y - 1), kEngraveDark);
-}
-
 void DrawMain(SkinCanvas& canvas)
 {
 	canvas.Chassis(BRect(0, 0, 274, 115));
@@ -64,8 +56,8 @@ void DrawMain(SkinCanvas& canvas)
 	for (int32 y = 26; y <= 58; y += 6)
 		canvas.Groove(BRect(6, y, 15, y + 1));
 
-	Screw(canvas, 6, 106);
-	Screw(canvas, 268, 106);
+	canvas.Screw(6, 106);
+	canvas.Screw(268, 106);
 }
 
 const OwnSheet kMain("main.bmp", 275, 116, DrawMain);

@@ -17,14 +17,6 @@ namespace {
 const rgb_color kSide = Mix(kChassisTop, kChassisBottom, 0.3f);
 const rgb_color kSlot = Mix(kDisplay, kOutline, 0.5f);
 
-void Screw(SkinCanvas& canvas, float x, float y)
-{
-	canvas.Fill(BRect(x - 2, y - 1, x + 2, y + 1), kEdgeDark);
-	canvas.Fill(BRect(x - 1, y - 2, x + 1, y + 2), kEdgeDark);
-	canvas.Fill(BRect(x - 1, y - 1, x + 1, y + 1), kEdgeLight);
-	canvas.Line(BPoint(x - 1, y + 1), BPoint(x + 1, y - 1), kEngraveDark);
-}
-
 // The title strip: the band over rows 0 … 13 with "STATIONS" in the middle of the title
 // sprite (x 88 … 187) and the close button at 264, then the frame's top above the list.
 void TitleStrip(SkinCanvas& canvas)
@@ -87,8 +79,8 @@ void BottomBar(SkinCanvas& canvas)
 	const float width = SkinCanvas::TextWidth(name, plate);
 	canvas.EngravedText(name, BPoint(262 - width, 100), plate);
 	canvas.Groove(BRect(112, 94, 252 - width, 94));
-	Screw(canvas, 6, 108);
-	Screw(canvas, 268, 108);
+	canvas.Screw(6, 108);
+	canvas.Screw(268, 108);
 }
 
 void DrawWindow(SkinCanvas& canvas)
