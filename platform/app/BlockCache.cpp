@@ -5,7 +5,7 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
-// A cached block stays poisoned but for its link, so AddressSanitizer still sees a message
+// A cached block stays poisoned but for its links, so AddressSanitizer still sees a message
 // used after it was deleted, and LeakSanitizer (which skips poisoned words) still finds the
 // rest of a free list through the links.
 #define WF_POISON(block, size) ASAN_POISON_MEMORY_REGION(block, size)
@@ -22,13 +22,18 @@ namespace {
 constexpr size_t kSmallest = 64;
 constexpr int kClasses = 7; // 64 … 4096
 constexpr size_t kKeptBytes = 256 * 1024;
-// Blocks move between a thread's own lists and the shared ones this many at a time, so a
-// sender and a looper that trade messages take the shared lock once per batch, not per block.
+// Blocks move between a thread's own list and the shared stack in batches of this many, a
+// whole batch at a time: a sender and a looper that trade messages take the shared lock
+// once per batch, and do not walk another core's blocks while holding it.
 constexpr size_t kBatch = 16;
 
+// A free block's first words. A batch on the shared stack is known by its first block,
+// which also holds the batch's length and the batch below it.
 struct FreeBlock
 {
 	FreeBlock* next;
+	FreeBlock* nextBatch;
+	size_t count;
 };
 
 struct FreeList
@@ -50,12 +55,26 @@ struct FreeList
 		count--;
 		return block;
 	}
+
+	// The first `count` blocks as a list of their own (this list must hold that many).
+	FreeList Split(size_t taken)
+	{
+		FreeList front{head, taken};
+		FreeBlock* last = head;
+		for (size_t i = 1; i < taken; i++)
+			last = last->next;
+		head = last->next;
+		last->next = nullptr;
+		count -= taken;
+		return front;
+	}
 };
 
 struct SharedClass
 {
 	std::mutex lock;
-	FreeList list;
+	FreeBlock* batches = nullptr; // a stack of whole lists
+	size_t count = 0;             // blocks on it
 };
 
 SharedClass* Shared()
@@ -78,15 +97,42 @@ size_t Capacity(int index)
 	return kSmallest << index;
 }
 
-// Moves up to `count` blocks from one list to another.
-void Move(FreeList& from, FreeList& to, size_t count)
+// Puts a list on the shared stack, or gives it back to the system when the stack holds
+// enough of its class already.
+void GiveBatch(FreeList list, int index)
 {
-	while (count-- > 0 && from.head != nullptr)
-		to.Push(from.Pop());
+	if (list.head == nullptr)
+		return;
+	SharedClass& shared = Shared()[index];
+	{
+		std::lock_guard<std::mutex> guard(shared.lock);
+		if ((shared.count + list.count) * Capacity(index) <= kKeptBytes) {
+			list.head->nextBatch = shared.batches;
+			list.head->count = list.count;
+			shared.batches = list.head;
+			shared.count += list.count;
+			return;
+		}
+	}
+	while (list.head != nullptr)
+		::operator delete(list.Pop());
+}
+
+// A whole list from the shared stack; empty when it has none.
+FreeList TakeBatch(int index)
+{
+	SharedClass& shared = Shared()[index];
+	std::lock_guard<std::mutex> guard(shared.lock);
+	FreeBlock* head = shared.batches;
+	if (head == nullptr)
+		return {};
+	shared.batches = head->nextBatch;
+	shared.count -= head->count;
+	return FreeList{head, head->count};
 }
 
 // A thread's own lists. Plain data, so that a thread that frees a message late in its exit
-// still finds them; `Flusher` hands them back to the shared lists when the thread ends.
+// still finds them; `Flusher` hands them back to the shared stack when the thread ends.
 struct LocalCache
 {
 	FreeList lists[kClasses];
@@ -96,27 +142,15 @@ struct LocalCache
 
 thread_local LocalCache tLocal;
 
-void ReturnAll(FreeList& list, int index)
-{
-	SharedClass& shared = Shared()[index];
-	size_t kept = kKeptBytes / Capacity(index);
-	std::lock_guard<std::mutex> guard(shared.lock);
-	while (list.head != nullptr) {
-		FreeBlock* block = list.Pop();
-		if (shared.list.count < kept)
-			shared.list.Push(block);
-		else
-			::operator delete(block);
-	}
-}
-
 struct Flusher
 {
 	~Flusher()
 	{
 		tLocal.closed = true;
-		for (int index = 0; index < kClasses; index++)
-			ReturnAll(tLocal.lists[index], index);
+		for (int index = 0; index < kClasses; index++) {
+			GiveBatch(tLocal.lists[index], index);
+			tLocal.lists[index] = FreeList();
+		}
 	}
 };
 
@@ -143,19 +177,18 @@ void* BlockCache::Allocate(size_t& size)
 		return ::operator new(size);
 	size = Capacity(index);
 	FreeBlock* block = nullptr;
-	SharedClass& shared = Shared()[index];
 	if (LocalCache* local = Local()) {
 		FreeList& list = local->lists[index];
-		if (list.head == nullptr) {
-			std::lock_guard<std::mutex> guard(shared.lock);
-			Move(shared.list, list, kBatch);
-		}
+		if (list.head == nullptr)
+			list = TakeBatch(index);
 		if (list.head != nullptr)
 			block = list.Pop();
 	} else {
-		std::lock_guard<std::mutex> guard(shared.lock);
-		if (shared.list.head != nullptr)
-			block = shared.list.Pop();
+		FreeList one = TakeBatch(index);
+		if (one.head != nullptr) {
+			block = one.Pop();
+			GiveBatch(one, index);
+		}
 	}
 	if (block == nullptr)
 		return ::operator new(size);
@@ -178,16 +211,13 @@ void BlockCache::Free(void* block, size_t size)
 	if (local == nullptr) {
 		FreeList one;
 		one.Push(link);
-		ReturnAll(one, index);
+		GiveBatch(one, index);
 		return;
 	}
 	FreeList& list = local->lists[index];
 	list.Push(link);
-	if (list.count < 2 * kBatch)
-		return;
-	FreeList spill;
-	Move(list, spill, kBatch);
-	ReturnAll(spill, index);
+	if (list.count >= 2 * kBatch)
+		GiveBatch(list.Split(kBatch), index);
 }
 
 } // namespace BPrivate
