@@ -539,6 +539,13 @@ void DisplaySdl::_HandleRawEvent(const SDL_Event& event)
 			return;
 		kind = raw.type == ButtonPress ? DisplayInput::kMouseDown : DisplayInput::kMouseUp;
 		buttons = raw.type == ButtonPress ? (buttons | bit) : (buttons & ~bit);
+		if (kind == DisplayInput::kMouseUp) {
+			// A quick click can be released before the focus change it caused is handled;
+			// _KeepGrab then ended the press already, and this release is the same one.
+			std::lock_guard<std::mutex> lock(fLock);
+			if ((fButtons & bit) == 0)
+				return;
+		}
 	}
 	int32 id = _IdForX(raw.xany.window);
 	float x = raw.type == MotionNotify ? raw.xmotion.x_root : raw.xbutton.x_root;
