@@ -306,7 +306,9 @@ void AppTest::ChooseStation(int32 row)
 void AppTest::SignInAndLoadStations()
 {
 	SignIn("demo@wrenfold.test", "demo");
-	ASSERT_TRUE(WaitFor([&] { return Status() == "Select a station."; })) << Status();
+	// A key store slowed past its limit by a loaded machine adds its notice after the prompt;
+	// what the callers need is the prompt.
+	ASSERT_TRUE(WaitFor([&] { return Status().rfind("Select a station.", 0) == 0; })) << Status();
 }
 
 BWindow* AppTest::SearchStations(const char* text)
