@@ -156,13 +156,12 @@ bool PrivateXServer::_StartWindowManager()
 	return false;
 }
 
-std::string PrivateXServer::Run(const std::string& command, const std::function<void()>& pump) const
+std::string RunWhilePumping(const std::string& command, const std::function<void()>& pump)
 {
 	std::string output;
 	std::atomic<bool> done{false};
 	std::thread runner([&] {
-		std::string full = "DISPLAY=" + fDisplay + " " + command + " 2>/dev/null";
-		if (FILE* pipe = popen(full.c_str(), "r")) {
+		if (FILE* pipe = popen(command.c_str(), "r")) {
 			char buffer[256];
 			size_t n;
 			while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
@@ -176,6 +175,11 @@ std::string PrivateXServer::Run(const std::string& command, const std::function<
 		pump();
 	runner.join();
 	return output;
+}
+
+std::string PrivateXServer::Run(const std::string& command, const std::function<void()>& pump) const
+{
+	return RunWhilePumping("DISPLAY=" + fDisplay + " " + command + " 2>/dev/null", pump);
 }
 
 BPoint PrivateXServer::WindowPosition(const std::string& title,

@@ -15,6 +15,11 @@
 
 namespace wf::testing {
 
+// Runs a shell command on a thread of its own, calling pump meanwhile so the program's
+// display server goes on answering it (X selections, xdotool's queries); returns what the
+// command printed. Stops pumping after 20 seconds and waits for the command.
+std::string RunWhilePumping(const std::string& command, const std::function<void()>& pump);
+
 class PrivateXServer
 {
 public:

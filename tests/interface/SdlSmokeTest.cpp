@@ -5,6 +5,7 @@
 #include <Window.h>
 
 #include "PngFile.h"
+#include "PrivateXServer.h"
 #include "TestDisplay.h"
 #include "WindowTesting.h"
 #include "XScreenshot.h"
@@ -310,24 +311,7 @@ TEST_F(SdlSmoke, MovesWeAskedForAreNotTakenForTheUsers)
 // selection requests), and gives back its output.
 std::string RunWhilePumping(DisplayServer* server, const std::string& command)
 {
-	std::string output;
-	std::atomic<bool> done{false};
-	std::thread runner([&] {
-		FILE* pipe = popen(command.c_str(), "r");
-		if (pipe != nullptr) {
-			char buffer[256];
-			size_t n;
-			while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-				output.append(buffer, n);
-			pclose(pipe);
-		}
-		done = true;
-	});
-	bigtime_t limit = system_time() + 15000000;
-	while (!done && system_time() < limit)
-		server->Pump(2000);
-	runner.join();
-	return output;
+	return wf::testing::RunWhilePumping(command, [server] { server->Pump(2000); });
 }
 
 TEST_F(SdlSmoke, TheDesktopClipboardGoesBothWays)
