@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -557,10 +558,45 @@ void DisplaySdl::_HandleRawEvent(const SDL_Event& event)
 	_PointerEvent(kind, id, x, y, buttons, system_time());
 }
 
+static bool IsTrackedRelease(const XEvent& event)
+{
+	return event.type == ButtonRelease && event.xbutton.button >= Button1 &&
+	       event.xbutton.button <= Button3;
+}
+
+// An XCheckIfEvent predicate that takes nothing from the queue.
+static Bool NoteTrackedRelease(Display*, XEvent* event, XPointer found)
+{
+	if (IsTrackedRelease(*event))
+		*reinterpret_cast<bool*>(found) = true;
+	return False;
+}
+
+// Whether a button release waits to be handled: in SDL's queue, or still in Xlib's.
+static bool ReleaseQueued(Display* display)
+{
+	int count = SDL_PeepEvents(NULL, 0, SDL_PEEKEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT);
+	if (count > 0) {
+		std::vector<SDL_Event> queued(count);
+		count = SDL_PeepEvents(queued.data(), count, SDL_PEEKEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT);
+		for (int i = 0; i < count; i++) {
+			const SDL_SysWMmsg* message = queued[i].syswm.msg;
+			if (message != NULL && message->subsystem == SDL_SYSWM_X11 &&
+			    IsTrackedRelease(message->msg.x11.event))
+				return true;
+		}
+	}
+	bool found = false;
+	XEvent unused;
+	XCheckIfEvent(display, &unused, NoteTrackedRelease, reinterpret_cast<XPointer>(&found));
+	return found;
+}
+
 void DisplaySdl::_KeepGrab()
 {
 	// SDL let the pointer go when the focus changed. Take it again, and if the buttons went
-	// up meanwhile (the release went elsewhere), end the press here.
+	// up meanwhile, end the press here, unless the release is still to come from the queue
+	// (a quick drag: its last moves wait there before it, and must not come after a release).
 	Display* display = static_cast<Display*>(fXDisplay);
 	Window window = fXGrab;
 	_GrabPointer(window, CurrentTime);
@@ -569,6 +605,10 @@ void DisplaySdl::_KeepGrab()
 	unsigned int state;
 	if (!XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &state) ||
 	    (state & (Button1Mask | Button2Mask | Button3Mask)) != 0)
+		return;
+	// Events sent before the query's reply are queued by now, so a release missing from the
+	// queues went elsewhere.
+	if (ReleaseQueued(display))
 		return;
 	_GrabPointer(0, CurrentTime);
 	_PointerEvent(DisplayInput::kMouseUp, _IdForX(window), (float)rootX, (float)rootY, 0,
