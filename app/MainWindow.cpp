@@ -347,6 +347,14 @@ void MainWindow::_NoteSessionRenewed()
 		SetStatus((status + kNote).c_str());
 }
 
+void MainWindow::_ClearTrack()
+{
+	fPanel->ClearTrack();
+	fDesktop.TrackCleared();
+	// The title named the track that played; it is gone.
+	SetTitle("Wrenfold");
+}
+
 void MainWindow::_HandleLogin()
 {
 	std::string email, password;
@@ -361,8 +369,7 @@ void MainWindow::_HandleLogout()
 	fPlayback.StopPlayback();
 	fCalls.AsyncLogout();
 	fPanel->ClearStations();
-	fPanel->ClearTrack();
-	fDesktop.TrackCleared();
+	_ClearTrack();
 	fPlayback.ForgetStation();
 	fAwaitingStations = false;
 	fHeldNotice.clear();
@@ -394,8 +401,7 @@ void MainWindow::_HandleStationChosen(BMessage* message)
 	if (!fCalls.StationToken(row, &token))
 		return;
 	fPlayback.StopPlayback();
-	fPanel->ClearTrack();
-	fDesktop.TrackCleared();
+	_ClearTrack();
 	SetStatus("Fetching playlist…");
 	// It asks for the station's first playlist.
 	fPlayback.SetStation(token);
@@ -424,6 +430,8 @@ void MainWindow::_OpenStationSearch()
 	StationSearchWindow* window =
 	    new StationSearchWindow(BMessenger(this), fCalls.Api(), fCalls.SearchCallRunner());
 	window->Show();
+	// Typing goes to the new window at once, also when it was opened from the keyboard.
+	window->Activate();
 }
 
 // #pragma mark - skin mode
