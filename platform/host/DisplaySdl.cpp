@@ -318,9 +318,16 @@ void DisplaySdl::_ApplyRequests()
 		std::lock_guard<std::mutex> lock(fLock);
 		requests.swap(fRequests);
 	}
-	for (const Request& request : requests) {
+	for (size_t i = 0; i < requests.size(); i++) {
+		const Request& request = requests[i];
 		if (request.what == kCreate) {
-			const DisplayWindowSettings& s = request.settings;
+			// Moves and resizes asked for before the window was made go into its making (a
+			// window is centred before it is shown): moving a window costs SDL several round
+			// trips, and under a window manager a wait until the manager has done it.
+			DisplayWindowSettings s = request.settings;
+			while (i + 1 < requests.size() && requests[i + 1].id == request.id &&
+			       (requests[i + 1].what == kMove || requests[i + 1].what == kResize))
+				s = requests[++i].settings;
 			uint32 flags = SDL_WINDOW_HIDDEN;
 			if (s.borderless)
 				flags |= SDL_WINDOW_BORDERLESS;
