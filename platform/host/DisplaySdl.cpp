@@ -25,6 +25,9 @@ namespace wf {
 
 namespace {
 
+// The largest change sent in the request itself rather than through SDL's shared memory.
+constexpr size_t kPutBytes = 64 * 1024;
+
 int (*gXErrorHandler)(Display*, XErrorEvent*) = nullptr;
 
 // X reports errors after the fact. SDL wakes its event wait by sending an event to a window
@@ -133,8 +136,11 @@ DisplaySdl::~DisplaySdl()
 		close(fWakeFd);
 	if (fInitStatus != B_OK)
 		return;
-	for (auto& [id, native] : fNative)
+	for (auto& [id, native] : fNative) {
+		if (native.xGc != nullptr)
+			XFreeGC(static_cast<Display*>(fXDisplay), static_cast<GC>(native.xGc));
 		SDL_DestroyWindow(native.window);
+	}
 	SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -228,20 +234,9 @@ void DisplaySdl::Pump(bigtime_t timeout)
 	SDL_Event event;
 	int waitMs = timeout < 0 ? -1 : (int)std::min<bigtime_t>(timeout / 1000, 1000000);
 	bool got;
-	if (fOwnWait) {
-		// Polling pumps X and leaves Xlib's queue empty, so X's descriptor tells the rest.
-		got = SDL_PollEvent(&event) != 0;
-		if (!got) {
-			pollfd fds[2] = {{ConnectionNumber(static_cast<Display*>(fXDisplay)), POLLIN, 0},
-			                 {fWakeFd, POLLIN, 0}};
-			if (poll(fds, 2, waitMs) > 0 && (fds[1].revents & POLLIN) != 0) {
-				uint64_t count;
-				if (read(fWakeFd, &count, sizeof(count)) > 0)
-					fWakePending = false;
-			}
-			got = SDL_PollEvent(&event) != 0;
-		}
-	} else
+	if (fOwnWait)
+		got = _WaitForX(waitMs) && SDL_PollEvent(&event) != 0;
+	else
 		got = waitMs < 0 ? SDL_WaitEvent(&event) != 0 : SDL_WaitEventTimeout(&event, waitMs) != 0;
 	while (got) {
 		if (event.type == fWakeEvent)
@@ -253,6 +248,26 @@ void DisplaySdl::Pump(bigtime_t timeout)
 
 	_ApplyRequests();
 	_PresentDirty();
+}
+
+bool DisplaySdl::_WaitForX(int waitMs)
+{
+	// SDL's pumping costs a few reads of X's socket; a wake-up for pixels or requests alone
+	// (a window presenting 25 times a second) needs none of it. X's descriptor tells whether
+	// the server sent anything once Xlib's queue and SDL's are empty and our requests are out.
+	Display* display = static_cast<Display*>(fXDisplay);
+	XFlush(display);
+	if (XEventsQueued(display, QueuedAlready) > 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+		return true;
+	pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {fWakeFd, POLLIN, 0}};
+	int ready = poll(fds, 2, waitMs);
+	if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
+		uint64_t count;
+		if (read(fWakeFd, &count, sizeof(count)) > 0)
+			fWakePending = false;
+	}
+	// A timeout pumps too: SDL does some of its work (focus changes) only when pumped.
+	return ready <= 0 || fds[0].revents != 0;
 }
 
 bool DisplaySdl::ReadBack(int32 id, uint8* bits, int32 bytesPerRow, int32 width, int32 height)
@@ -344,10 +359,19 @@ void DisplaySdl::_ApplyRequests()
 					// window dragged along under the pointer makes all the time.
 					XWindowAttributes attributes;
 					if (XGetWindowAttributes(info.info.x11.display, native.xWindow, &attributes) !=
-					    0)
+					    0) {
 						XSelectInput(info.info.x11.display, native.xWindow,
 						             attributes.your_event_mask &
 						                 ~(EnterWindowMask | LeaveWindowMask));
+						const Visual* visual = attributes.visual;
+						if ((attributes.depth == 24 || attributes.depth == 32) &&
+						    visual->red_mask == 0xff0000 && visual->green_mask == 0xff00 &&
+						    visual->blue_mask == 0xff) {
+							native.xGc =
+							    XCreateGC(info.info.x11.display, native.xWindow, 0, nullptr);
+							native.xDepth = attributes.depth;
+						}
+					}
 				}
 				_SetXTitle(native.xWindow, s.title);
 				_Expect(native.pendingMoves, s.left, s.top);
@@ -370,6 +394,8 @@ void DisplaySdl::_ApplyRequests()
 			fXGrab = 0;
 		switch (request.what) {
 		case kDestroy:
+			if (it->second.xGc != nullptr)
+				XFreeGC(static_cast<Display*>(fXDisplay), static_cast<GC>(it->second.xGc));
 			SDL_DestroyWindow(window);
 			fNative.erase(it);
 			break;
@@ -440,9 +466,46 @@ void DisplaySdl::_PresentDirty()
 			                  surface->format->format, target, surface->pitch);
 		}
 		SDL_UnlockSurface(surface);
+		// SDL's update waits for the server to finish with the shared segment, a round trip
+		// on every frame; a small change is cheaper copied into the request.
+		if ((size_t)w * h * 4 <= kPutBytes &&
+		    _PutRect(native->second, surface, pixels.left, pixels.top, w, h))
+			continue;
 		SDL_Rect rect = {pixels.left, pixels.top, w, h};
 		SDL_UpdateWindowSurfaceRects(native->second.window, &rect, 1);
 	}
+}
+
+bool DisplaySdl::_PutRect(const Native& native, SDL_Surface* surface, int32 left, int32 top,
+                          int32 width, int32 height)
+{
+	Display* display = static_cast<Display*>(fXDisplay);
+	const SDL_PixelFormat* format = surface->format;
+	if (display == nullptr || native.xGc == nullptr || format->BytesPerPixel != 4 ||
+	    format->Rmask != 0xff0000 || format->Gmask != 0xff00 || format->Bmask != 0xff)
+		return false;
+	XImage image = {};
+	image.width = surface->w;
+	image.height = surface->h;
+	image.format = ZPixmap;
+	image.data = static_cast<char*>(surface->pixels);
+	image.byte_order = LSBFirst;
+	image.bitmap_unit = 32;
+	image.bitmap_bit_order = LSBFirst;
+	image.bitmap_pad = 32;
+	image.depth = native.xDepth;
+	image.bytes_per_line = surface->pitch;
+	image.bits_per_pixel = 32;
+	image.red_mask = format->Rmask;
+	image.green_mask = format->Gmask;
+	image.blue_mask = format->Bmask;
+	if (XInitImage(&image) == 0)
+		return false;
+	// XPutImage has copied the pixels when it returns; the flush only sends them.
+	XPutImage(display, native.xWindow, static_cast<GC>(native.xGc), &image, left, top, left, top,
+	          width, height);
+	XFlush(display);
+	return true;
 }
 
 void DisplaySdl::_Expect(std::deque<std::pair<int32, int32>>& pending, int32 a, int32 b)

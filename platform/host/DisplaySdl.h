@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+struct SDL_Surface;
 struct SDL_Window;
 union SDL_Event;
 
@@ -73,6 +74,10 @@ private:
 		SDL_Window* window = nullptr;
 		uint32 sdlId = 0;
 		unsigned long xWindow = 0; // on X
+		// Small changes go to X by our own XPutImage (no round trip); 0 when the window's
+		// visual is not the surface's 32-bit layout.
+		void* xGc = nullptr;
+		int xDepth = 0;
 		// Positions and sizes we asked for and SDL has not reported back yet: their
 		// echoes are not the user's doing.
 		std::deque<std::pair<int32, int32>> pendingMoves;
@@ -84,6 +89,12 @@ private:
 
 	void _ApplyRequests();
 	void _PresentDirty();
+	// Sends a rectangle of the window's surface to X without waiting for the server;
+	// false when the window cannot take it that way.
+	bool _PutRect(const Native& native, SDL_Surface* surface, int32 left, int32 top, int32 width,
+	              int32 height);
+	// On X: waits for X, a wake-up or the timeout; true when SDL has events to pump.
+	bool _WaitForX(int waitMs);
 	void _HandleEvent(const SDL_Event& event);
 	void _HandleRawEvent(const SDL_Event& event);
 	void _PointerEvent(int32 kind, int32 id, float screenX, float screenY, uint32 buttons,
