@@ -25,17 +25,19 @@ namespace wf {
 
 namespace {
 
-// The largest change sent in the request itself rather than through SDL's shared memory.
+// The largest change put on our own connection rather than through SDL's shared memory.
 constexpr size_t kPutBytes = 64 * 1024;
 
 int (*gXErrorHandler)(Display*, XErrorEvent*) = nullptr;
+// DisplaySdl's connection for pixels: its puts may reach a window that was just destroyed.
+Display* gPutDisplay = nullptr;
 
 // X reports errors after the fact. SDL wakes its event wait by sending an event to a window
 // of ours, which another thread may just have destroyed; Xlib's own handler would end the
 // process for that. A window that is gone is no error of ours.
 int IgnoreGoneWindows(Display* display, XErrorEvent* error)
 {
-	if (error->error_code == BadWindow)
+	if (error->error_code == BadWindow || display == gPutDisplay)
 		return 0;
 	return gXErrorHandler != nullptr ? gXErrorHandler(display, error) : 0;
 }
@@ -136,10 +138,13 @@ DisplaySdl::~DisplaySdl()
 		close(fWakeFd);
 	if (fInitStatus != B_OK)
 		return;
-	for (auto& [id, native] : fNative) {
-		if (native.xGc != nullptr)
-			XFreeGC(static_cast<Display*>(fXDisplay), static_cast<GC>(native.xGc));
+	for (auto& [id, native] : fNative)
 		SDL_DestroyWindow(native.window);
+	if (fPutDisplay != nullptr) {
+		Display* display = static_cast<Display*>(fPutDisplay);
+		XFreeGC(display, static_cast<GC>(fPutGc));
+		gPutDisplay = nullptr;
+		XCloseDisplay(display);
 	}
 	SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -175,6 +180,11 @@ void DisplaySdl::Present(int32 id, const uint8* bits, int32 bytesPerRow, int32 w
 		for (int32 y = top; y <= bottom; y++) {
 			memcpy(pixels.shadow.data() + ((size_t)y * width + left) * 4,
 			       bits + (size_t)y * bytesPerRow + (size_t)left * 4, rowBytes);
+		}
+		if (pixels.xWindow != 0 &&
+		    (size_t)(right - left + 1) * (bottom - top + 1) * 4 <= kPutBytes) {
+			_PutPixels(pixels, left, top, right - left + 1, bottom - top + 1);
+			return;
 		}
 		if (pixels.dirty) {
 			pixels.left = std::min(pixels.left, left);
@@ -232,7 +242,8 @@ void DisplaySdl::Pump(bigtime_t timeout)
 	_PresentDirty();
 
 	SDL_Event event;
-	int waitMs = timeout < 0 ? -1 : (int)std::min<bigtime_t>(timeout / 1000, 1000000);
+	// Rounded up: a timer due in under a millisecond must not be waited for by spinning.
+	int waitMs = timeout < 0 ? -1 : (int)std::min<bigtime_t>((timeout + 999) / 1000, 1000000);
 	bool got;
 	if (fOwnWait)
 		got = _WaitForX(waitMs) && SDL_PollEvent(&event) != 0;
@@ -364,12 +375,13 @@ void DisplaySdl::_ApplyRequests()
 						             attributes.your_event_mask &
 						                 ~(EnterWindowMask | LeaveWindowMask));
 						const Visual* visual = attributes.visual;
-						if ((attributes.depth == 24 || attributes.depth == 32) &&
-						    visual->red_mask == 0xff0000 && visual->green_mask == 0xff00 &&
-						    visual->blue_mask == 0xff) {
-							native.xGc =
-							    XCreateGC(info.info.x11.display, native.xWindow, 0, nullptr);
-							native.xDepth = attributes.depth;
+						if (attributes.depth == 24 && visual->red_mask == 0xff0000 &&
+						    visual->green_mask == 0xff00 && visual->blue_mask == 0xff &&
+						    _OpenPutDisplay()) {
+							std::lock_guard<std::mutex> lock(fPixelLock);
+							auto pixels = fPixels.find(request.id);
+							if (pixels != fPixels.end())
+								pixels->second.xWindow = native.xWindow;
 						}
 					}
 				}
@@ -394,8 +406,6 @@ void DisplaySdl::_ApplyRequests()
 			fXGrab = 0;
 		switch (request.what) {
 		case kDestroy:
-			if (it->second.xGc != nullptr)
-				XFreeGC(static_cast<Display*>(fXDisplay), static_cast<GC>(it->second.xGc));
 			SDL_DestroyWindow(window);
 			fNative.erase(it);
 			break;
@@ -466,46 +476,72 @@ void DisplaySdl::_PresentDirty()
 			                  surface->format->format, target, surface->pitch);
 		}
 		SDL_UnlockSurface(surface);
-		// SDL's update waits for the server to finish with the shared segment, a round trip
-		// on every frame; a small change is cheaper copied into the request.
-		if ((size_t)w * h * 4 <= kPutBytes &&
-		    _PutRect(native->second, surface, pixels.left, pixels.top, w, h))
+		if (pixels.xWindow != 0 && (size_t)w * h * 4 <= kPutBytes) {
+			_PutPixels(pixels, pixels.left, pixels.top, w, h);
 			continue;
+		}
+		if (fPutPending) {
+			// SDL's put must not land under an older one of ours.
+			XSync(static_cast<Display*>(fPutDisplay), False);
+			fPutPending = false;
+		}
 		SDL_Rect rect = {pixels.left, pixels.top, w, h};
 		SDL_UpdateWindowSurfaceRects(native->second.window, &rect, 1);
 	}
 }
 
-bool DisplaySdl::_PutRect(const Native& native, SDL_Surface* surface, int32 left, int32 top,
-                          int32 width, int32 height)
+bool DisplaySdl::_OpenPutDisplay()
 {
-	Display* display = static_cast<Display*>(fXDisplay);
-	const SDL_PixelFormat* format = surface->format;
-	if (display == nullptr || native.xGc == nullptr || format->BytesPerPixel != 4 ||
-	    format->Rmask != 0xff0000 || format->Gmask != 0xff00 || format->Bmask != 0xff)
+	if (fPutTried)
+		return fPutDisplay != nullptr;
+	fPutTried = true;
+	Display* display = XOpenDisplay(DisplayString(static_cast<Display*>(fXDisplay)));
+	if (display == nullptr)
 		return false;
+	// Our pixels are 32 bits each; the server must store depth 24 the same way.
+	int count = 0;
+	bool fits = false;
+	if (XPixmapFormatValues* formats = XListPixmapFormats(display, &count)) {
+		for (int i = 0; i < count; i++)
+			fits = fits || (formats[i].depth == 24 && formats[i].bits_per_pixel == 32);
+		XFree(formats);
+	}
+	if (!fits || DefaultDepth(display, DefaultScreen(display)) != 24) {
+		XCloseDisplay(display);
+		return false;
+	}
+	std::lock_guard<std::mutex> lock(fPixelLock);
+	gPutDisplay = display;
+	fPutGc = XCreateGC(display, DefaultRootWindow(display), 0, nullptr);
+	fPutDisplay = display;
+	return true;
+}
+
+void DisplaySdl::_PutPixels(const Pixels& pixels, int32 left, int32 top, int32 width, int32 height)
+{
+	Display* display = static_cast<Display*>(fPutDisplay);
 	XImage image = {};
-	image.width = surface->w;
-	image.height = surface->h;
+	image.width = pixels.width;
+	image.height = pixels.height;
 	image.format = ZPixmap;
-	image.data = static_cast<char*>(surface->pixels);
+	image.data = reinterpret_cast<char*>(const_cast<uint8*>(pixels.shadow.data()));
 	image.byte_order = LSBFirst;
 	image.bitmap_unit = 32;
 	image.bitmap_bit_order = LSBFirst;
 	image.bitmap_pad = 32;
-	image.depth = native.xDepth;
-	image.bytes_per_line = surface->pitch;
+	image.depth = 24;
+	image.bytes_per_line = pixels.width * 4;
 	image.bits_per_pixel = 32;
-	image.red_mask = format->Rmask;
-	image.green_mask = format->Gmask;
-	image.blue_mask = format->Bmask;
+	image.red_mask = 0xff0000;
+	image.green_mask = 0xff00;
+	image.blue_mask = 0xff;
 	if (XInitImage(&image) == 0)
-		return false;
-	// XPutImage has copied the pixels when it returns; the flush only sends them.
-	XPutImage(display, native.xWindow, static_cast<GC>(native.xGc), &image, left, top, left, top,
-	          width, height);
+		return;
+	// XPutImage copies the pixels into the request; the flush sends it.
+	XPutImage(display, pixels.xWindow, static_cast<GC>(fPutGc), &image, left, top, left, top, width,
+	          height);
 	XFlush(display);
-	return true;
+	fPutPending = true;
 }
 
 void DisplaySdl::_Expect(std::deque<std::pair<int32, int32>>& pending, int32 a, int32 b)

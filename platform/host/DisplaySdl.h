@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-struct SDL_Surface;
 struct SDL_Window;
 union SDL_Event;
 
@@ -67,6 +66,9 @@ private:
 		int32 width = 0, height = 0;
 		bool dirty = false;
 		int32 left = 0, top = 0, right = -1, bottom = -1;
+		// On X, once the window exists there and its visual has our pixels' layout: small
+		// changes are put by the presenting thread itself (see fPutDisplay).
+		unsigned long xWindow = 0;
 	};
 
 	struct Native
@@ -74,10 +76,6 @@ private:
 		SDL_Window* window = nullptr;
 		uint32 sdlId = 0;
 		unsigned long xWindow = 0; // on X
-		// Small changes go to X by our own XPutImage (no round trip); 0 when the window's
-		// visual is not the surface's 32-bit layout.
-		void* xGc = nullptr;
-		int xDepth = 0;
 		// Positions and sizes we asked for and SDL has not reported back yet: their
 		// echoes are not the user's doing.
 		std::deque<std::pair<int32, int32>> pendingMoves;
@@ -89,10 +87,11 @@ private:
 
 	void _ApplyRequests();
 	void _PresentDirty();
-	// Sends a rectangle of the window's surface to X without waiting for the server;
-	// false when the window cannot take it that way.
-	bool _PutRect(const Native& native, SDL_Surface* surface, int32 left, int32 top, int32 width,
-	              int32 height);
+	// On X: opens the connection for our own puts, once; false when there is none.
+	bool _OpenPutDisplay();
+	// With fPixelLock: sends a rectangle of the copy to X on that connection, waiting for
+	// nothing.
+	void _PutPixels(const Pixels& pixels, int32 left, int32 top, int32 width, int32 height);
 	// On X: waits for X, a wake-up or the timeout; true when SDL has events to pump.
 	bool _WaitForX(int waitMs);
 	void _HandleEvent(const SDL_Event& event);
@@ -121,6 +120,15 @@ private:
 
 	std::mutex fPixelLock;
 	std::map<int32, Pixels> fPixels; // guarded by fPixelLock
+	// A second connection to X, for pixels only, used under fPixelLock by the thread that
+	// presents: a window drawing 25 times a second then wakes no display thread, and SDL's
+	// update (a round trip per present) is left for large changes. Its requests are never
+	// answered; the errors it may get (a window just destroyed) are ignored. A large change
+	// still goes through SDL, after the server has finished this connection's earlier puts.
+	void* fPutDisplay = nullptr;
+	void* fPutGc = nullptr;
+	bool fPutPending = false; // puts not yet known to be done by the server
+	bool fPutTried = false;   // main thread
 
 	// Main thread only.
 	std::map<int32, Native> fNative;
