@@ -20,6 +20,7 @@
 #define SDL_VIDEO_DRIVER_X11 1
 #include <SDL_syswm.h>
 #include <X11/Xutil.h>
+#include <xcb/xcb.h>
 
 namespace wf {
 
@@ -29,15 +30,13 @@ namespace {
 constexpr size_t kPutBytes = 64 * 1024;
 
 int (*gXErrorHandler)(Display*, XErrorEvent*) = nullptr;
-// DisplaySdl's connection for pixels: its puts may reach a window that was just destroyed.
-Display* gPutDisplay = nullptr;
 
 // X reports errors after the fact. SDL wakes its event wait by sending an event to a window
 // of ours, which another thread may just have destroyed; Xlib's own handler would end the
 // process for that. A window that is gone is no error of ours.
 int IgnoreGoneWindows(Display* display, XErrorEvent* error)
 {
-	if (error->error_code == BadWindow || display == gPutDisplay)
+	if (error->error_code == BadWindow)
 		return 0;
 	return gXErrorHandler != nullptr ? gXErrorHandler(display, error) : 0;
 }
@@ -140,12 +139,8 @@ DisplaySdl::~DisplaySdl()
 		return;
 	for (auto& [id, native] : fNative)
 		SDL_DestroyWindow(native.window);
-	if (fPutDisplay != nullptr) {
-		Display* display = static_cast<Display*>(fPutDisplay);
-		XFreeGC(display, static_cast<GC>(fPutGc));
-		gPutDisplay = nullptr;
-		XCloseDisplay(display);
-	}
+	if (fPut != nullptr)
+		xcb_disconnect(static_cast<xcb_connection_t*>(fPut));
 	SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -377,7 +372,7 @@ void DisplaySdl::_ApplyRequests()
 						const Visual* visual = attributes.visual;
 						if (attributes.depth == 24 && visual->red_mask == 0xff0000 &&
 						    visual->green_mask == 0xff00 && visual->blue_mask == 0xff &&
-						    _OpenPutDisplay()) {
+						    _OpenPutConnection()) {
 							std::lock_guard<std::mutex> lock(fPixelLock);
 							auto pixels = fPixels.find(request.id);
 							if (pixels != fPixels.end())
@@ -482,66 +477,73 @@ void DisplaySdl::_PresentDirty()
 		}
 		if (fPutPending) {
 			// SDL's put must not land under an older one of ours.
-			XSync(static_cast<Display*>(fPutDisplay), False);
-			fPutPending = false;
+			_SyncPuts();
 		}
 		SDL_Rect rect = {pixels.left, pixels.top, w, h};
 		SDL_UpdateWindowSurfaceRects(native->second.window, &rect, 1);
 	}
 }
 
-bool DisplaySdl::_OpenPutDisplay()
+bool DisplaySdl::_OpenPutConnection()
 {
 	if (fPutTried)
-		return fPutDisplay != nullptr;
+		return fPut != nullptr;
 	fPutTried = true;
-	Display* display = XOpenDisplay(DisplayString(static_cast<Display*>(fXDisplay)));
-	if (display == nullptr)
+	int screenNumber = 0;
+	xcb_connection_t* connection =
+	    xcb_connect(DisplayString(static_cast<Display*>(fXDisplay)), &screenNumber);
+	if (xcb_connection_has_error(connection) != 0) {
+		xcb_disconnect(connection);
 		return false;
-	// Our pixels are 32 bits each; the server must store depth 24 the same way.
-	int count = 0;
-	bool fits = false;
-	if (XPixmapFormatValues* formats = XListPixmapFormats(display, &count)) {
-		for (int i = 0; i < count; i++)
-			fits = fits || (formats[i].depth == 24 && formats[i].bits_per_pixel == 32);
-		XFree(formats);
 	}
-	if (!fits || DefaultDepth(display, DefaultScreen(display)) != 24) {
-		XCloseDisplay(display);
+	// Our pixels go as they are: 32 bits each, least significant byte first.
+	const xcb_setup_t* setup = xcb_get_setup(connection);
+	xcb_screen_iterator_t screen = xcb_setup_roots_iterator(setup);
+	for (int i = 0; i < screenNumber && screen.rem > 0; i++)
+		xcb_screen_next(&screen);
+	bool fits = screen.rem > 0 && screen.data->root_depth == 24 &&
+	            setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+	bool packed = false;
+	for (xcb_format_iterator_t format = xcb_setup_pixmap_formats_iterator(setup); format.rem > 0;
+	     xcb_format_next(&format))
+		packed = packed || (format.data->depth == 24 && format.data->bits_per_pixel == 32);
+	if (!fits || !packed) {
+		xcb_disconnect(connection);
 		return false;
 	}
 	std::lock_guard<std::mutex> lock(fPixelLock);
-	gPutDisplay = display;
-	fPutGc = XCreateGC(display, DefaultRootWindow(display), 0, nullptr);
-	fPutDisplay = display;
+	fPutGc = xcb_generate_id(connection);
+	xcb_create_gc(connection, fPutGc, screen.data->root, 0, nullptr);
+	fPut = connection;
 	return true;
 }
 
 void DisplaySdl::_PutPixels(const Pixels& pixels, int32 left, int32 top, int32 width, int32 height)
 {
-	Display* display = static_cast<Display*>(fPutDisplay);
-	XImage image = {};
-	image.width = pixels.width;
-	image.height = pixels.height;
-	image.format = ZPixmap;
-	image.data = reinterpret_cast<char*>(const_cast<uint8*>(pixels.shadow.data()));
-	image.byte_order = LSBFirst;
-	image.bitmap_unit = 32;
-	image.bitmap_bit_order = LSBFirst;
-	image.bitmap_pad = 32;
-	image.depth = 24;
-	image.bytes_per_line = pixels.width * 4;
-	image.bits_per_pixel = 32;
-	image.red_mask = 0xff0000;
-	image.green_mask = 0xff00;
-	image.blue_mask = 0xff;
-	if (XInitImage(&image) == 0)
-		return;
-	// XPutImage copies the pixels into the request; the flush sends it.
-	XPutImage(display, pixels.xWindow, static_cast<GC>(fPutGc), &image, left, top, left, top, width,
-	          height);
-	XFlush(display);
+	auto* connection = static_cast<xcb_connection_t*>(fPut);
+	size_t rowBytes = (size_t)width * 4;
+	const uint8* data = pixels.shadow.data() + (size_t)top * pixels.width * 4;
+	if (width != pixels.width) {
+		fPutRows.resize(rowBytes * height);
+		for (int32 y = 0; y < height; y++)
+			memcpy(fPutRows.data() + y * rowBytes,
+			       pixels.shadow.data() + ((size_t)(top + y) * pixels.width + left) * 4, rowBytes);
+		data = fPutRows.data();
+	}
+	xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixels.xWindow, fPutGc, width, height,
+	              left, top, 0, 24, rowBytes * height, data);
+	xcb_flush(connection);
 	fPutPending = true;
+}
+
+void DisplaySdl::_SyncPuts()
+{
+	auto* connection = static_cast<xcb_connection_t*>(fPut);
+	free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+	// What came meanwhile can only be errors of puts to windows that are gone.
+	while (xcb_generic_event_t* event = xcb_poll_for_event(connection))
+		free(event);
+	fPutPending = false;
 }
 
 void DisplaySdl::_Expect(std::deque<std::pair<int32, int32>>& pending, int32 a, int32 b)

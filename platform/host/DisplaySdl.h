@@ -88,10 +88,12 @@ private:
 	void _ApplyRequests();
 	void _PresentDirty();
 	// On X: opens the connection for our own puts, once; false when there is none.
-	bool _OpenPutDisplay();
+	bool _OpenPutConnection();
 	// With fPixelLock: sends a rectangle of the copy to X on that connection, waiting for
 	// nothing.
 	void _PutPixels(const Pixels& pixels, int32 left, int32 top, int32 width, int32 height);
+	// With fPixelLock: returns when the server has done every put sent so far.
+	void _SyncPuts();
 	// On X: waits for X, a wake-up or the timeout; true when SDL has events to pump.
 	bool _WaitForX(int waitMs);
 	void _HandleEvent(const SDL_Event& event);
@@ -120,15 +122,16 @@ private:
 
 	std::mutex fPixelLock;
 	std::map<int32, Pixels> fPixels; // guarded by fPixelLock
-	// A second connection to X, for pixels only, used under fPixelLock by the thread that
-	// presents: a window drawing 25 times a second then wakes no display thread, and SDL's
-	// update (a round trip per present) is left for large changes. Its requests are never
-	// answered; the errors it may get (a window just destroyed) are ignored. A large change
-	// still goes through SDL, after the server has finished this connection's earlier puts.
-	void* fPutDisplay = nullptr;
-	void* fPutGc = nullptr;
-	bool fPutPending = false; // puts not yet known to be done by the server
-	bool fPutTried = false;   // main thread
+	// A second connection to X (XCB, for pixels only), used under fPixelLock by the thread
+	// that presents: a window drawing 25 times a second then wakes no display thread, and
+	// SDL's update (a round trip per present) is left for large changes. Its requests are
+	// never answered; the errors it may get (a window just destroyed) are dropped. A large
+	// change still goes through SDL, after the server has done this connection's puts.
+	void* fPut = nullptr; // xcb_connection_t
+	uint32 fPutGc = 0;
+	std::vector<uint8> fPutRows; // a rectangle's rows, packed for the request
+	bool fPutPending = false;    // puts not yet known to be done by the server
+	bool fPutTried = false;      // main thread
 
 	// Main thread only.
 	std::map<int32, Native> fNative;
