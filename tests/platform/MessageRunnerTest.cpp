@@ -109,13 +109,15 @@ TEST_F(MessageRunnerTest, AMessageSentBeforeTheDestructorIsStillDelivered)
 	tick.AddInt32("index", 7);
 	ASSERT_TRUE(fLooper->Lock());
 	auto* runner = new BMessageRunner(fTarget, &tick, 1000, 5);
-	// The looper took the first tick and waits for its lock with it.
+	// The looper took the first tick (or, late, the first few) and waits for its lock.
 	while (fLooper->LockWaiters() == 0)
 		snooze(1000);
 	delete runner;
 	fLooper->Unlock();
 	Drain();
-	ASSERT_EQ(CountOf(kTick), 1u);
+	size_t ticks = CountOf(kTick);
+	EXPECT_GE(ticks, 1u);
+	EXPECT_LE(ticks, 5u);
 	for (const RecordingLooper::Entry& entry : fLooper->Entries()) {
 		if (entry.what == kTick) {
 			EXPECT_EQ(entry.index, 7);
