@@ -30,7 +30,8 @@ public:
 	// answer and the message line is cleared. Without either, the message line asks for
 	// both and nothing else changes.
 	bool TakeSignIn(std::string* email, std::string* password);
-	// A failed sign-in: the message line shows `error` and the button takes another try.
+	// A failed sign-in: the message line shows `error`, wrapped to the form's width (two
+	// lines at most, the middle of a longer one elided), and the button takes another try.
 	void ShowFailure(const char* error);
 	bool Remember() const;
 

@@ -347,6 +347,14 @@ void MainWindow::_NoteSessionRenewed()
 		SetStatus((status + kNote).c_str());
 }
 
+void MainWindow::_ClearTrack()
+{
+	fPanel->ClearTrack();
+	fDesktop.TrackCleared();
+	// The title named the track that played; it is gone.
+	SetTitle("Wrenfold");
+}
+
 void MainWindow::_HandleLogin()
 {
 	std::string email, password;
@@ -361,8 +369,7 @@ void MainWindow::_HandleLogout()
 	fPlayback.StopPlayback();
 	fCalls.AsyncLogout();
 	fPanel->ClearStations();
-	fPanel->ClearTrack();
-	fDesktop.TrackCleared();
+	_ClearTrack();
 	fPlayback.ForgetStation();
 	fAwaitingStations = false;
 	fHeldNotice.clear();
@@ -394,8 +401,7 @@ void MainWindow::_HandleStationChosen(BMessage* message)
 	if (!fCalls.StationToken(row, &token))
 		return;
 	fPlayback.StopPlayback();
-	fPanel->ClearTrack();
-	fDesktop.TrackCleared();
+	_ClearTrack();
 	SetStatus("Fetching playlist…");
 	// It asks for the station's first playlist.
 	fPlayback.SetStation(token);
@@ -424,6 +430,8 @@ void MainWindow::_OpenStationSearch()
 	StationSearchWindow* window =
 	    new StationSearchWindow(BMessenger(this), fCalls.Api(), fCalls.SearchCallRunner());
 	window->Show();
+	// Typing goes to the new window at once, also when it was opened from the keyboard.
+	window->Activate();
 }
 
 // #pragma mark - skin mode
@@ -458,7 +466,15 @@ void MainWindow::UpdateSkinView()
 		return;
 	}
 	fPanel->ShowPlaybackControls(false);
-	fSkinMode.UpdateView(PlayerView::RowTexts(fCalls.Stations()));
+	const std::vector<PandoraStation> stations = fCalls.Stations();
+	fSkinMode.UpdateView(PlayerView::RowTexts(stations));
+	// A station chosen before skin mode is marked in the list it opens with.
+	int32 playing = -1;
+	for (size_t row = 0; row < stations.size() && !fPlayback.StationToken().empty(); row++) {
+		if (stations[row].stationToken == fPlayback.StationToken())
+			playing = int32(row);
+	}
+	fSkinMode.MarkStation(playing);
 	SyncSkinState();
 }
 

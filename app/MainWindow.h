@@ -48,6 +48,8 @@ private:
 	void _SignIn(const std::string& email, const std::string& password);
 	void _HandleLogin();
 	void _HandleLogout();
+	// Empties the now-playing area and what the desktop and the title show of the track.
+	void _ClearTrack();
 	void _HandleStationsLoaded();
 	void _HandleStationChosen(BMessage* message);
 	void _HandleVolume(BMessage* message);

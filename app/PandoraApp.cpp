@@ -7,15 +7,12 @@
 
 PandoraApp::PandoraApp() : BApplication("application/x-vnd.Wrenfold")
 {
-	fTlsStart = std::thread([] {
-		OPENSSL_init_ssl(0, nullptr);
-		OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS, nullptr);
-	});
 }
 
 PandoraApp::~PandoraApp()
 {
-	fTlsStart.join();
+	if (fTlsStart.joinable())
+		fTlsStart.join();
 }
 
 bool PandoraApp::QuitRequested()
@@ -25,5 +22,11 @@ bool PandoraApp::QuitRequested()
 
 void PandoraApp::ReadyToRun()
 {
+	// The display is up by now: before it, a second thread would slow Xlib's start (see
+	// DisplayHooks::RunStarting).
+	fTlsStart = std::thread([] {
+		OPENSSL_init_ssl(0, nullptr);
+		OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS, nullptr);
+	});
 	new MainWindow();
 }

@@ -4,8 +4,9 @@
 // it is ready to run. It keeps no pointer to the window, which quits the application when
 // it closes.
 //
-// The TLS library is initialised on a thread of its own, beside the display's start; its
-// first user (a sign-in) would wait for it inside OpenSSL, which initialises once.
+// The TLS library is initialised on a thread of its own once the display is up, beside the
+// main window's construction; its first user (a sign-in) would wait for it inside OpenSSL,
+// which initialises once.
 
 #include <Application.h>
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -339,9 +340,16 @@ void DisplaySdl::_ApplyRequests()
 		std::lock_guard<std::mutex> lock(fLock);
 		requests.swap(fRequests);
 	}
-	for (const Request& request : requests) {
+	for (size_t i = 0; i < requests.size(); i++) {
+		const Request& request = requests[i];
 		if (request.what == kCreate) {
-			const DisplayWindowSettings& s = request.settings;
+			// Moves and resizes asked for before the window was made go into its making (a
+			// window is centred before it is shown): moving a window costs SDL several round
+			// trips, and under a window manager a wait until the manager has done it.
+			DisplayWindowSettings s = request.settings;
+			while (i + 1 < requests.size() && requests[i + 1].id == request.id &&
+			       (requests[i + 1].what == kMove || requests[i + 1].what == kResize))
+				s = requests[++i].settings;
 			uint32 flags = SDL_WINDOW_HIDDEN;
 			if (s.borderless)
 				flags |= SDL_WINDOW_BORDERLESS;
@@ -658,10 +666,45 @@ void DisplaySdl::_HandleRawEvent(const SDL_Event& event)
 	_PointerEvent(kind, id, x, y, buttons, system_time());
 }
 
+static bool IsTrackedRelease(const XEvent& event)
+{
+	return event.type == ButtonRelease && event.xbutton.button >= Button1 &&
+	       event.xbutton.button <= Button3;
+}
+
+// An XCheckIfEvent predicate that takes nothing from the queue.
+static Bool NoteTrackedRelease(Display*, XEvent* event, XPointer found)
+{
+	if (IsTrackedRelease(*event))
+		*reinterpret_cast<bool*>(found) = true;
+	return False;
+}
+
+// Whether a button release waits to be handled: in SDL's queue, or still in Xlib's.
+static bool ReleaseQueued(Display* display)
+{
+	int count = SDL_PeepEvents(NULL, 0, SDL_PEEKEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT);
+	if (count > 0) {
+		std::vector<SDL_Event> queued(count);
+		count = SDL_PeepEvents(queued.data(), count, SDL_PEEKEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT);
+		for (int i = 0; i < count; i++) {
+			const SDL_SysWMmsg* message = queued[i].syswm.msg;
+			if (message != NULL && message->subsystem == SDL_SYSWM_X11 &&
+			    IsTrackedRelease(message->msg.x11.event))
+				return true;
+		}
+	}
+	bool found = false;
+	XEvent unused;
+	XCheckIfEvent(display, &unused, NoteTrackedRelease, reinterpret_cast<XPointer>(&found));
+	return found;
+}
+
 void DisplaySdl::_KeepGrab()
 {
 	// SDL let the pointer go when the focus changed. Take it again, and if the buttons went
-	// up meanwhile (the release went elsewhere), end the press here.
+	// up meanwhile, end the press here, unless the release is still to come from the queue
+	// (a quick drag: its last moves wait there before it, and must not come after a release).
 	Display* display = static_cast<Display*>(fXDisplay);
 	Window window = fXGrab;
 	_GrabPointer(window, CurrentTime);
@@ -670,6 +713,10 @@ void DisplaySdl::_KeepGrab()
 	unsigned int state;
 	if (!XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &state) ||
 	    (state & (Button1Mask | Button2Mask | Button3Mask)) != 0)
+		return;
+	// Events sent before the query's reply are queued by now, so a release missing from the
+	// queues went elsewhere.
+	if (ReleaseQueued(display))
 		return;
 	_GrabPointer(0, CurrentTime);
 	_PointerEvent(DisplayInput::kMouseUp, _IdForX(window), (float)rootX, (float)rootY, 0,

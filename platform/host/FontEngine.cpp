@@ -11,7 +11,6 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -131,12 +130,21 @@ public:
 	bool fUsable;
 	FT_Library fLibrary;
 	FcConfig* fConfig;
+	bool fConfigTried;
 	std::vector<Face> fFaces;
 	std::vector<std::unique_ptr<Style>> fStyles;
 	std::unordered_map<uint64, Character> fCharacters;
 	std::unordered_map<uint64, Glyph> fGlyphs;
 	size_t fGlyphBytes = 0;
 
+	// fontconfig, started on first need: reading its configuration and font list takes
+	// milliseconds. Null when it cannot start.
+	FcConfig* Config();
+	// Opens the standard fonts from the files fonts-dejavu-core installs, when they are
+	// there and hold the family and style asked for; fontconfig is not needed for them.
+	void OpenStandardFaces();
+	// The known style entry of family and style, or -1.
+	int32 KnownStyle(const char* family, const char* style) const;
 	FcPattern* Match(const char* family, const char* style);
 	// The best scalable font for pattern, which it destroys; null when there is none.
 	FcPattern* MatchScalable(FcPattern* pattern);
@@ -148,14 +156,77 @@ public:
 	           void* context);
 };
 
-FontEngine::Impl::Impl() : fUsable(false), fLibrary(nullptr), fConfig(nullptr)
+FontEngine::Impl::Impl() : fUsable(false), fLibrary(nullptr), fConfig(nullptr), fConfigTried(false)
 {
 	if (FT_Init_FreeType(&fLibrary) != 0) {
 		fLibrary = nullptr;
 		return;
 	}
-	fConfig = FcInitLoadConfigAndFonts();
-	fUsable = fConfig != nullptr;
+	OpenStandardFaces();
+	fUsable = !fStyles.empty() || Config() != nullptr;
+}
+
+FcConfig* FontEngine::Impl::Config()
+{
+	if (!fConfigTried) {
+		fConfigTried = true;
+		fConfig = FcInitLoadConfigAndFonts();
+	}
+	return fConfig;
+}
+
+void FontEngine::Impl::OpenStandardFaces()
+{
+	struct Standard
+	{
+		const char* family;
+		const char* style;
+		const char* file;
+	};
+	// The families and styles of be_plain_font, be_bold_font and be_fixed_font. fontconfig
+	// resolves them to these files too; asking it costs the first frame several
+	// milliseconds, most of them parsing its configuration.
+	const Standard standards[] = {
+	    {"DejaVu Sans", "Book", "DejaVuSans.ttf"},
+	    {"DejaVu Sans", "Bold", "DejaVuSans-Bold.ttf"},
+	    {"DejaVu Sans Mono", "Book", "DejaVuSansMono.ttf"},
+	};
+	const char* folders[] = {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/TTF/",
+	                         "/usr/share/fonts/dejavu/"};
+	for (const Standard& standard : standards) {
+		for (const char* folder : folders) {
+			const std::string file = std::string(folder) + standard.file;
+			FT_Face face;
+			if (FT_New_Face(fLibrary, file.c_str(), 0, &face) != 0)
+				continue;
+			const bool named = face->family_name != nullptr && face->style_name != nullptr &&
+			                   strcmp(face->family_name, standard.family) == 0 &&
+			                   strcmp(face->style_name, standard.style) == 0;
+			if (!named || !FT_IS_SCALABLE(face)) {
+				FT_Done_Face(face);
+				continue;
+			}
+			fFaces.push_back(Face{file, 0, face, -1});
+			auto entry = std::make_unique<Style>();
+			entry->family = standard.family;
+			entry->style = standard.style;
+			entry->face = (int32)fFaces.size() - 1;
+			entry->fallbacks = nullptr;
+			entry->fallbacksMade = false;
+			fStyles.push_back(std::move(entry));
+			break;
+		}
+	}
+}
+
+int32 FontEngine::Impl::KnownStyle(const char* family, const char* style) const
+{
+	for (size_t i = 0; i < fStyles.size(); i++) {
+		if (strcasecmp(fStyles[i]->family.c_str(), family) == 0 &&
+		    strcasecmp(fStyles[i]->style.c_str(), style) == 0)
+			return (int32)i;
+	}
+	return -1;
 }
 
 FontEngine::Impl::~Impl()
@@ -185,11 +256,16 @@ FcPattern* FontEngine::Impl::Match(const char* family, const char* style)
 
 FcPattern* FontEngine::Impl::MatchScalable(FcPattern* pattern)
 {
+	FcConfig* config = Config();
+	if (config == nullptr) {
+		FcPatternDestroy(pattern);
+		return nullptr;
+	}
 	FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-	FcConfigSubstitute(fConfig, pattern, FcMatchPattern);
+	FcConfigSubstitute(config, pattern, FcMatchPattern);
 	FcDefaultSubstitute(pattern);
 	FcResult result;
-	FcPattern* match = FcFontMatch(fConfig, pattern, &result);
+	FcPattern* match = FcFontMatch(config, pattern, &result);
 	FcPatternDestroy(pattern);
 	return match;
 }
@@ -253,16 +329,17 @@ Character FontEngine::Impl::CharacterFor(int32 styleIndex, uint32 codepoint)
 	if (character.index == 0 && codepoint >= 0x20) {
 		if (!style.fallbacksMade) {
 			style.fallbacksMade = true;
-			FcPattern* pattern = FcPatternCreate();
+			FcConfig* config = Config();
+			FcPattern* pattern = config != nullptr ? FcPatternCreate() : nullptr;
 			if (pattern != nullptr) {
 				FcPatternAddString(pattern, FC_FAMILY,
 				                   reinterpret_cast<const FcChar8*>(style.family.c_str()));
 				FcPatternAddString(pattern, FC_STYLE,
 				                   reinterpret_cast<const FcChar8*>(style.style.c_str()));
-				FcConfigSubstitute(fConfig, pattern, FcMatchPattern);
+				FcConfigSubstitute(config, pattern, FcMatchPattern);
 				FcDefaultSubstitute(pattern);
 				FcResult result;
-				style.fallbacks = FcFontSort(fConfig, pattern, FcFalse, nullptr, &result);
+				style.fallbacks = FcFontSort(config, pattern, FcFalse, nullptr, &result);
 				FcPatternDestroy(pattern);
 			}
 		}
@@ -376,39 +453,6 @@ FontEngine& FontEngine::Default()
 	return *engine;
 }
 
-namespace {
-std::mutex sPreloadLock;
-// Not a static object: one left unjoined would end the process when statics go at exit.
-std::thread* sPreload = nullptr;
-bool sPreloaded = false;
-} // namespace
-
-void FontEngine::Preload()
-{
-	std::lock_guard<std::mutex> guard(sPreloadLock);
-	if (sPreloaded)
-		return;
-	sPreloaded = true;
-	sPreload = new std::thread([] {
-		FontEngine& engine = Default();
-		font_height height;
-		for (const BFont* font : {be_plain_font, be_bold_font}) {
-			engine.GetHeight(*font, &height);
-			engine.StringWidth(*font, "Wrenfold", 8);
-		}
-	});
-}
-
-void FontEngine::FinishPreload()
-{
-	std::lock_guard<std::mutex> guard(sPreloadLock);
-	if (sPreload != nullptr) {
-		sPreload->join();
-		delete sPreload;
-		sPreload = nullptr;
-	}
-}
-
 FontEngine::FontEngine() : fImpl(new Impl())
 {
 }
@@ -431,6 +475,8 @@ bool FontEngine::HasFamily(const char* family, const char* style)
 	std::lock_guard<std::mutex> lock(fImpl->fLock);
 	if (!fImpl->fUsable)
 		return false;
+	if (style != nullptr && style[0] != '\0' && fImpl->KnownStyle(family, style) >= 0)
+		return true;
 	FcPattern* match = fImpl->Match(family, style);
 	if (match == nullptr)
 		return false;
@@ -446,6 +492,15 @@ bool FontEngine::StyleForFace(const char* family, uint16 face, std::string* styl
 	std::lock_guard<std::mutex> lock(fImpl->fLock);
 	if (!fImpl->fUsable || family == nullptr)
 		return false;
+	// The standard families' plain and bold styles are known without fontconfig.
+	const uint16 kOther = B_ITALIC_FACE | B_CONDENSED_FACE | B_HEAVY_FACE | B_LIGHT_FACE;
+	if ((face & kOther) == 0) {
+		const char* known = (face & B_BOLD_FACE) ? "Bold" : "Book";
+		if (fImpl->KnownStyle(family, known) >= 0) {
+			*style = known;
+			return true;
+		}
+	}
 	FcPattern* pattern = FcPatternCreate();
 	if (pattern == nullptr)
 		return false;

@@ -1,6 +1,8 @@
 // FontEngine: the one text engine of the process, over FreeType and fontconfig.
 //
-// It resolves a BFont's family and style to a font file through fontconfig, finds for each
+// It resolves a BFont's family and style to a font file through fontconfig (the standard
+// fonts' files are opened directly, and fontconfig starts when something else is asked
+// for: another family, or a character they lack), finds for each
 // character the face that has it (the font's own face first, then the installed fonts in
 // fontconfig's order of preference, colour-bitmap fonts left out), and keeps every glyph
 // it has rendered, keyed by face, size and glyph, so a repeated glyph costs a table look-up.
@@ -37,13 +39,6 @@ class FontEngine
 {
 public:
 	static FontEngine& Default();
-	// Starts fontconfig (reading its configuration and font list takes milliseconds) and
-	// opens the standard fonts on a thread of its own, so that the display can start
-	// meanwhile; the first text call waits for it. FinishPreload() joins that thread; the
-	// application calls both, from its main thread.
-	static void Preload();
-	static void FinishPreload();
-
 	bool IsUsable();
 
 	// True when fontconfig has the family (and the style, unless style is null).

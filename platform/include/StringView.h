@@ -1,6 +1,7 @@
-// BStringView: one line of text drawn in the view's high colour and font, aligned left,
-// centred or right and centred vertically. It takes its parent's background when attached
-// unless given a colour of its own. Used on its window's thread, as every view.
+// BStringView: text drawn in the view's high colour and font, aligned left, centred or
+// right and centred vertically; a text with '\n' in it is drawn as that many lines. It takes its
+// parent's background when attached unless given a colour of its own. Used on its window's thread,
+// as every view.
 #ifndef _STRING_VIEW_H
 #define _STRING_VIEW_H
 

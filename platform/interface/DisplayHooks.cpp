@@ -5,7 +5,6 @@
 #include <Window.h>
 
 #include "host/DisplayServer.h"
-#include "host/FontEngine.h"
 #include "interface/WindowPort.h"
 
 #include <vector>
@@ -51,9 +50,10 @@ DisplayHooks* DisplayHooks::Installed()
 
 void DisplayHooks::RunStarting()
 {
-	// Fonts load beside the display's start; the server is made on the main thread, which
-	// SDL wants for its video calls.
-	FontEngine::Preload();
+	// The server is made on the main thread, which SDL wants for its video calls. No other
+	// thread may exist yet: Xlib reads the Compose file a character at a time while the
+	// display opens, and in a process with threads every such read takes the file's lock,
+	// which costs more than anything a thread beside it could take over.
 	DisplayServer::Get();
 }
 
@@ -89,7 +89,6 @@ bool DisplayHooks::QuitAllWindows()
 
 void DisplayHooks::RunEnded()
 {
-	FontEngine::FinishPreload();
 	for (const BMessenger& messenger : WindowMessengers()) {
 		if (BLooper* looper = LockedLooper(messenger))
 			looper->Quit();

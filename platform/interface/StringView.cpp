@@ -2,7 +2,9 @@
 
 #include "interface/ControlLook.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 BStringView::BStringView(BRect frame, const char* name, const char* text, uint32 resizingMode,
                          uint32 flags)
@@ -49,9 +51,43 @@ void BStringView::AttachedToWindow()
 	BView::AttachedToWindow();
 }
 
+namespace {
+
+std::vector<std::string> Lines(const std::string& text)
+{
+	std::vector<std::string> lines;
+	size_t start = 0;
+	for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+		lines.push_back(text.substr(start, end - start));
+	lines.push_back(text.substr(start));
+	return lines;
+}
+
+float LineHeight(const BView* view)
+{
+	font_height fh;
+	view->GetFontHeight(&fh);
+	return std::ceil(fh.ascent + fh.descent + fh.leading);
+}
+
+} // namespace
+
 void BStringView::Draw(BRect updateRect)
 {
-	wf::look::DrawLabel(this, fText.c_str(), Bounds(), fAlign, HighColor());
+	if (fText.find('\n') == std::string::npos) {
+		wf::look::DrawLabel(this, fText.c_str(), Bounds(), fAlign, HighColor());
+		return;
+	}
+	// Several lines, as Haiku's string view draws them: stacked, the block centred.
+	std::vector<std::string> lines = Lines(fText);
+	float height = LineHeight(this);
+	BRect bounds = Bounds();
+	float top = std::floor(bounds.top + (bounds.Height() + 1 - height * lines.size()) / 2);
+	for (const std::string& line : lines) {
+		BRect rect(bounds.left, top, bounds.right, top + height - 1);
+		wf::look::DrawLabel(this, line.c_str(), rect, fAlign, HighColor());
+		top += height;
+	}
 }
 
 void BStringView::SetText(const char* text)
@@ -59,9 +95,15 @@ void BStringView::SetText(const char* text)
 	std::string value = text != NULL ? text : "";
 	if (value == fText)
 		return;
+	bool relined = std::count(value.begin(), value.end(), '\n') !=
+	               std::count(fText.begin(), fText.end(), '\n');
 	fText = value;
-	if (Window() != NULL)
-		Invalidate();
+	if (Window() == NULL)
+		return;
+	Invalidate();
+	// Another number of lines wants another height from the layout.
+	if (relined)
+		InvalidateLayout();
 }
 
 void BStringView::SetAlignment(alignment flag)
@@ -75,10 +117,12 @@ void BStringView::SetAlignment(alignment flag)
 
 void BStringView::GetPreferredSize(float* width, float* height)
 {
-	font_height fh;
-	GetFontHeight(&fh);
-	if (width != NULL)
-		*width = std::ceil(StringWidth(fText.c_str()));
+	std::vector<std::string> lines = Lines(fText);
+	if (width != NULL) {
+		*width = 0;
+		for (const std::string& line : lines)
+			*width = std::max(*width, std::ceil(StringWidth(line.c_str())));
+	}
 	if (height != NULL)
-		*height = std::ceil(fh.ascent + fh.descent + fh.leading);
+		*height = LineHeight(this) * lines.size();
 }

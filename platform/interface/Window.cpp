@@ -853,6 +853,11 @@ void BWindow::_HandleKey(BMessage* message)
 				return;
 			}
 		}
+		// Command+Q quits the application from any of its windows, as on Haiku.
+		if (key == 'q' && wanted == B_COMMAND_KEY && be_app != nullptr) {
+			be_app->PostMessage(B_QUIT_REQUESTED);
+			return;
+		}
 	}
 	if (length == 1 && bytes[0] == B_ESCAPE && (fFlags & B_CLOSE_ON_ESCAPE) != 0) {
 		PostMessage(B_QUIT_REQUESTED);

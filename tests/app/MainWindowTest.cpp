@@ -9,6 +9,7 @@
 #include <ListView.h>
 #include <MenuBar.h>
 #include <MenuItem.h>
+#include <StringView.h>
 #include <TextControl.h>
 #include <TextView.h>
 
@@ -194,6 +195,8 @@ TEST_F(AppTest, SignOutShowsTheFormAndForgetsTheStations)
 	EXPECT_TRUE(StationRows().empty());
 	EXPECT_EQ(NowPlayingTitle(), "");
 	EXPECT_EQ(TimeLabel(), "--:-- / --:--");
+	// The title named the track; it no longer plays.
+	EXPECT_STREQ(fWindow->Title(), "Wrenfold");
 	BRect bounds = WindowBounds();
 	EXPECT_EQ(bounds.Width(), 419);
 	EXPECT_EQ(bounds.Height(), 229);
@@ -209,6 +212,96 @@ TEST_F(AppTest, SignOutShowsTheFormAndForgetsTheStations)
 	ClickButtonLabelled("Sign In");
 	ASSERT_TRUE(WaitFor([&] { return Status() == "Select a station."; })) << Status();
 	EXPECT_EQ(CountRequests("auth.userLogin"), 1);
+}
+
+// The form after sign-out is 419 pixels wide; a cause longer than that wraps inside it, and
+// one too long for two lines keeps its start and its end, the sign-in button left clear.
+TEST_F(AppTest, ALongSignInFailureWrapsInsideTheNarrowForm)
+{
+	StartService();
+	StartProgram();
+	SignInAndLoadStations();
+	ClickButtonLabelled("Sign Out");
+	ASSERT_TRUE(WaitFor([&] { return FormShown(); }));
+
+	const std::string profile = fHome + "/config/settings/Wrenfold/partner";
+	struct
+	{
+		std::string cause;
+		int lines;
+		bool elided;
+	} cases[] = {
+	    {"Invalid username or password.", 1, false},
+	    {"Partner login failed (no connection: wrenfold-gateway.partners.example.com:8443)", 2,
+	     false},
+	    {"Partner login failed (Cannot read the partner profile " + profile +
+	         " (it needs requestKey, responseKey))",
+	     2, true},
+	};
+	for (const auto& each : cases) {
+		ASSERT_TRUE(fWindow->Lock());
+		auto* form = static_cast<LoginView*>(fWindow->FindView("loginView"));
+		form->ShowFailure(each.cause.c_str());
+		fWindow->Unlock();
+		ASSERT_TRUE(WaitUntilIdle(fWindow));
+		ASSERT_TRUE(fWindow->Lock());
+		BStringView* line = form->MessageLine();
+		const std::string text = line->Text();
+		const float room = form->Bounds().Width() + 1 - 100;
+		int lines = 0;
+		std::string rejoined;
+		for (size_t start = 0, end = 0; end != std::string::npos; start = end + 1, lines++) {
+			end = text.find('\n', start);
+			std::string one = text.substr(start, end == std::string::npos ? end : end - start);
+			EXPECT_LE(line->StringWidth(one.c_str()), room) << one;
+			rejoined += one;
+		}
+		EXPECT_EQ(lines, each.lines) << text;
+		// The whole line stays in the form, below the button.
+		BRect frame = line->Frame();
+		float height = 0;
+		line->GetPreferredSize(nullptr, &height);
+		EXPECT_GE(frame.Height() + 1, height) << text;
+		EXPECT_LE(frame.bottom, form->Bounds().bottom) << text;
+		EXPECT_GT(frame.top, form->SignInButton()->Frame().bottom) << text;
+		fWindow->Unlock();
+		auto squeeze = [](std::string value) {
+			std::erase(value, ' ');
+			return value;
+		};
+		if (each.elided) {
+			// What failed and why: the start and the end, the middle left out.
+			EXPECT_EQ(text.rfind("Partner login failed (Cannot read", 0), 0u) << text;
+			EXPECT_NE(text.find("\n…"), std::string::npos) << text;
+			EXPECT_EQ(text.substr(text.size() - 25), "requestKey, responseKey))") << text;
+		} else {
+			// Nothing is lost but the breaks.
+			EXPECT_EQ(squeeze(rejoined), squeeze(each.cause)) << text;
+		}
+	}
+	SavePng(fWindow, WF_ARTEFACT_DIR "/login-long-failure.png");
+}
+
+// Command+Q quits the program from the main window and from a search window, playing or not.
+TEST_F(AppTest, CommandQQuitsFromEveryWindow)
+{
+	for (bool fromSearch : {false, true}) {
+		SCOPED_TRACE(fromSearch ? "search window" : "main window");
+		StartService();
+		StartProgram();
+		SignInAndLoadStations();
+		ChooseStation(1);
+		ASSERT_TRUE(WaitFor([&] { return Status().rfind("▶  ", 0) == 0; })) << Status();
+		BWindow* target = fWindow;
+		if (fromSearch) {
+			target = SearchStations("brass");
+			ASSERT_NE(target, nullptr);
+		}
+		KeyPress(target, "q", B_COMMAND_KEY);
+		EXPECT_TRUE(fApp->WaitUntilDone());
+		QuitProgram();
+		fService.reset();
+	}
 }
 
 TEST_F(AppTest, SkinMenuTogglesMarksInStandardMode)

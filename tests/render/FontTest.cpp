@@ -6,6 +6,7 @@
 #include <Font.h>
 #include <Region.h>
 
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -97,6 +98,38 @@ TEST(Font, SystemFontsAreTheDocumentedOnes)
 	EXPECT_TRUE(font == *be_plain_font);
 	EXPECT_EQ(font.SetFamilyAndStyle("DejaVu Sans Mono", nullptr), B_OK);
 	EXPECT_TRUE(font == *be_fixed_font);
+}
+
+TEST(Font, StandardFontsAreTheFilesFontconfigChooses)
+{
+	// The engine opens the standard fonts without asking fontconfig; it must land on the
+	// faces fontconfig would have picked for the same family and style.
+	FcConfig* config = FcInitLoadConfigAndFonts();
+	ASSERT_NE(config, nullptr);
+	for (const BFont* font : {be_plain_font, be_bold_font, be_fixed_font}) {
+		font_family family;
+		font_style style;
+		font->GetFamilyAndStyle(&family, &style);
+		SCOPED_TRACE(std::string(family) + " " + style);
+		FcPattern* pattern = FcPatternCreate();
+		FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+		FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(style));
+		FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+		FcConfigSubstitute(config, pattern, FcMatchPattern);
+		FcDefaultSubstitute(pattern);
+		FcResult result;
+		FcPattern* match = FcFontMatch(config, pattern, &result);
+		FcPatternDestroy(pattern);
+		ASSERT_NE(match, nullptr);
+		FcChar8* chosen = nullptr;
+		ASSERT_EQ(FcPatternGetString(match, FC_FILE, 0, &chosen), FcResultMatch);
+		std::string file;
+		uint32 index = 0;
+		ASSERT_TRUE(FontEngine::Default().FindGlyph(*font, 'R', &file, &index));
+		EXPECT_EQ(file, reinterpret_cast<const char*>(chosen));
+		FcPatternDestroy(match);
+	}
+	FcConfigDestroy(config);
 }
 
 TEST(Font, TextInksInsideItsBox)
