@@ -113,6 +113,7 @@ void MainWindow::MessageReceived(BMessage* message)
 		bool ok = false;
 		message->FindBool("ok", &ok);
 		if (ok) {
+			fLoginView->ShowProgress("");
 			ShowPlayer();
 			SetStatus("Loading stations…");
 			fAwaitingStations = true;
@@ -422,6 +423,7 @@ void MainWindow::_HandleVolume(BMessage* message)
 
 void MainWindow::_SignIn(const std::string& email, const std::string& password)
 {
+	fLoginView->ShowProgress("Signing in…");
 	fCalls.AsyncLogin(email, password, fLoginView->Remember());
 }
 
