@@ -476,7 +476,15 @@ void MainWindow::UpdateSkinView()
 		return;
 	}
 	fPanel->ShowPlaybackControls(false);
-	fSkinMode.UpdateView(PlayerView::RowTexts(fCalls.Stations()));
+	const std::vector<PandoraStation> stations = fCalls.Stations();
+	fSkinMode.UpdateView(PlayerView::RowTexts(stations));
+	// A station chosen before skin mode is marked in the list it opens with.
+	int32 playing = -1;
+	for (size_t row = 0; row < stations.size() && !fPlayback.StationToken().empty(); row++) {
+		if (stations[row].stationToken == fPlayback.StationToken())
+			playing = int32(row);
+	}
+	fSkinMode.MarkStation(playing);
 	SyncSkinState();
 }
 

@@ -206,6 +206,9 @@ void SkinMainView::DrawSongTitle()
 		offset = position / 2 % length;
 		if (offset < 0)
 			offset += length;
+		// The text starts at a whole character, never inside one.
+		while (offset < length && (uint8(fText[size_t(offset)]) & 0xC0) == 0x80)
+			offset++;
 	}
 	fShown.assign(fText, size_t(offset));
 	fShown += "   ";

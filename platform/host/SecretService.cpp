@@ -116,13 +116,24 @@ std::string AttributeOf(GHashTable* table, const char* name)
 	return value != NULL ? value : "";
 }
 
+// Searches and deletes item by item rather than through secret_password_clearv_sync: when
+// the timeout falls on a deletion in flight, libsecret's clear returns its task twice (a
+// GLib critical on standard error).
 status_t Clear(const SecretEntry& entry, bool* removed)
 {
 	Attributes attributes(entry, true, false);
 	CallTimer timer;
 	GError* error = NULL;
-	gboolean cleared = secret_password_clearv_sync(PasswordSchema(), attributes.Table(),
-	                                               timer.Cancellable(), &error);
+	GList* items = secret_service_search_sync(NULL, PasswordSchema(), attributes.Table(),
+	                                          SECRET_SEARCH_ALL, timer.Cancellable(), &error);
+	bool cleared = false;
+	for (GList* item = items; item != NULL && error == NULL; item = item->next) {
+		// As the clear did: a locked item stays, since deleting it would ask the user.
+		if (secret_item_get_locked(SECRET_ITEM(item->data)))
+			continue;
+		cleared |= secret_item_delete_sync(SECRET_ITEM(item->data), timer.Cancellable(), &error);
+	}
+	g_list_free_full(items, g_object_unref);
 	if (error != NULL)
 		return timer.Failure(error);
 	if (removed != NULL)

@@ -120,9 +120,15 @@ TEST_F(AppTest, TheArtFileIsPrivateAndAnythingPlantedInItsPlaceIsLeftAlone)
 // A file longer than the longest track decoded plays its beginning, and the status says
 // so. A long file takes too long to make here, so the decode worker's report is sent as
 // it would send it.
+// Cutting a real file needs more than half an hour of sound, so the first worker's report
+// comes again, now with "cut". The track outlasts every wait of this test: its sound is
+// played in real time, so it cannot end, and the next worker cannot take over, before the
+// report is handled.
 TEST_F(AppTest, ATrackCutShortSaysSo)
 {
-	StartService();
+	devservice::Options options;
+	options.trackSeconds = 30;
+	StartService(options);
 	StartProgram();
 	SignInAndLoadStations();
 	ChooseStation(kNightOwls);

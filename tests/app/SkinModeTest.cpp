@@ -460,6 +460,21 @@ TEST_F(SkinModeTest, QuitFromTheSkinnedMenuEndsTheProgramWhilePlaying)
 	EXPECT_TRUE(fApp->WaitUntilDone());
 }
 
+TEST_F(SkinModeTest, AStationChosenBeforeSkinModeIsMarkedInTheSkinnedList)
+{
+	StartService();
+	StartProgram();
+	SignInAndLoadStations();
+	ChooseStation(kNightOwls);
+	ASSERT_TRUE(WaitFor([&] { return Status().rfind("▶  ", 0) == 0; })) << Status();
+	Load(WriteFile("skin.wsz", TestSkin(0x204060)));
+	PlaylistWindow* playlist = Playlist();
+	ASSERT_NE(playlist, nullptr);
+	ASSERT_TRUE(playlist->Lock());
+	EXPECT_EQ(playlist->view->list->current, kNightOwls);
+	playlist->Unlock();
+}
+
 TEST_F(SkinModeTest, ATrackPlaysInTheSkinnedPlayer)
 {
 	devservice::Options options;

@@ -42,6 +42,7 @@ public:
 
 	void MouseDown(BPoint where) override
 	{
+		_Note("down", where);
 		fDragging = where.x < Bounds().Width() / 2;
 		fGrab = where;
 		SetMouseEventMask(B_POINTER_EVENTS,
@@ -52,6 +53,7 @@ public:
 	{
 		if (Window()->CurrentMessage()->GetInt32("buttons", 0) == 0)
 			return;
+		_Note("moved", where);
 		if (fDragging) {
 			Window()->MoveTo(ConvertToScreen(where) - fGrab);
 			return;
@@ -62,8 +64,16 @@ public:
 
 	void MouseUp(BPoint where) override
 	{
+		_Note("up", where);
 		std::lock_guard<std::mutex> lock(fLock);
 		fReleases.push_back(ConvertToScreen(where));
+	}
+
+	// What reached the view, in order, with screen positions: "down 350,200", "moved …", "up …".
+	std::vector<std::string> Events()
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		return fEvents;
 	}
 
 	std::vector<BPoint> Held()
@@ -79,11 +89,20 @@ public:
 	}
 
 private:
+	void _Note(const char* what, BPoint where)
+	{
+		BPoint screen = ConvertToScreen(where);
+		std::lock_guard<std::mutex> lock(fLock);
+		fEvents.push_back(std::string(what) + " " + std::to_string((int)screen.x) + "," +
+		                  std::to_string((int)screen.y));
+	}
+
 	bool fDragging = false; // window thread only
 	BPoint fGrab;
 	std::mutex fLock;
 	std::vector<BPoint> fHeld;
 	std::vector<BPoint> fReleases;
+	std::vector<std::string> fEvents;
 };
 
 class DragWindow : public BWindow
@@ -206,6 +225,50 @@ TEST_P(SdlDrag, TheWindowFollowsThePointerAndAHeldViewHearsItOutside)
 	EXPECT_EQ(releases[1], BPoint(1000, 760));
 	EXPECT_EQ(window->Frame().LeftTop(), BPoint(690, 440));
 
+	if (window->Lock())
+		window->Quit();
+	limit = system_time() + 10000000;
+	while (!deleted && system_time() < limit)
+		Pump(1);
+}
+
+// The focus moves while a drag is under way (without a window manager the display gives a
+// pressed window the keyboard itself, and that focus change can come in after a quick
+// drag's moves): the view hears every move and then one release, in the order they came.
+TEST_P(SdlDrag, AFocusChangeMidDragKeepsItsMovesAndRelease)
+{
+	std::atomic<bool> deleted{false};
+	DragWindow* window = new DragWindow(&deleted);
+	window->Show();
+	ASSERT_TRUE(WaitUntilIdle(window));
+	ExpectAt(window, kFrame.LeftTop());
+	std::atomic<bool> otherDeleted{false};
+	BWindow* other = new BWindow(BRect(700, 500, 799, 579), "elsewhere", B_TITLED_WINDOW, 0);
+	other->Show();
+	ASSERT_TRUE(WaitUntilIdle(other));
+
+	// Pressed on the right half, which holds the pointer.
+	RunWhilePumping("xdotool mousemove --sync 350 200 mousedown 1");
+	bigtime_t limit = system_time() + 10000000;
+	while (system_time() < limit && window->fView->Events().empty())
+		Pump(10);
+	Pump(50);
+	ASSERT_EQ(window->fView->Events(), std::vector<std::string>{"down 350,200"});
+	// The rest comes while the display is not looking, so the moves and the release wait in
+	// its queue behind the focus change.
+	fX->Run("xdotool search --name '^elsewhere$' windowfocus" +
+	            PrivateXServer::Moves({{360, 210}, {420, 260}, {520, 300}}) + " mouseup 1",
+	        [] { snooze(1000); });
+	limit = system_time() + 10000000;
+	while (system_time() < limit && window->fView->Releases().empty())
+		Pump(10);
+	Pump(50);
+	EXPECT_EQ(window->fView->Events(),
+	          (std::vector<std::string>{"down 350,200", "moved 360,210", "moved 420,260",
+	                                    "moved 520,300", "up 520,300"}));
+
+	if (other->Lock())
+		other->Quit();
 	if (window->Lock())
 		window->Quit();
 	limit = system_time() + 10000000;

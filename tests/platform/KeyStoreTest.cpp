@@ -10,6 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -200,24 +204,52 @@ TEST(KeyStoreChild, NoService)
 	EXPECT_STREQ(found.Password(), "");
 }
 
-// A key store that stops answering does not hold the caller for ever. The child gets a
-// keyring of its own in a private D-Bus session and stops it.
-TEST_F(KeyStoreTest, AHungSecretServiceTimesOut)
+// Runs the child test in a private D-Bus session with a keyring of its own, which the child
+// may stop and resume without disturbing other tests.
+int RunWithPrivateKeyring(const char* test, const std::vector<std::string>& environment)
 {
 	char scratch[] = "/tmp/wf-keyring-XXXXXX";
-	ASSERT_NE(mkdtemp(scratch), nullptr);
+	if (mkdtemp(scratch) == nullptr)
+		return -1;
 	std::string root = scratch;
-	ASSERT_EQ(mkdir((root + "/data").c_str(), 0700), 0);
-	ASSERT_EQ(mkdir((root + "/run").c_str(), 0700), 0);
+	if (mkdir((root + "/data").c_str(), 0700) != 0 || mkdir((root + "/run").c_str(), 0700) != 0)
+		return -1;
+	std::vector<std::string> variables = environment;
+	variables.push_back("XDG_DATA_HOME=" + root + "/data");
+	variables.push_back("XDG_RUNTIME_DIR=" + root + "/run");
 	std::string script = "printf wrenfold | gnome-keyring-daemon --unlock --components=secrets"
 	                     " >/dev/null 2>&1; exec \"$@\"";
-	int status = RunChild("KeyStoreChild.HungService",
-	                      {"WF_KEYSTORE_CHILD=hung", "XDG_DATA_HOME=" + root + "/data",
-	                       "XDG_RUNTIME_DIR=" + root + "/run"},
-	                      {"dbus-run-session", "--", "bash", "-c", script, "bash"});
+	int status =
+	    RunChild(test, variables, {"dbus-run-session", "--", "bash", "-c", script, "bash"});
 	std::string cleanup = "rm -rf '" + root + "'";
-	EXPECT_EQ(system(cleanup.c_str()), 0);
-	EXPECT_EQ(status, 0);
+	if (system(cleanup.c_str()) != 0)
+		return -1;
+	return status;
+}
+
+// The process id of the session's Secret Service, 0 when there is none.
+pid_t SecretServicePid()
+{
+	GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, NULL, NULL);
+	if (bus == nullptr)
+		return 0;
+	GVariant* reply = g_dbus_connection_call_sync(
+	    bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+	    "GetConnectionUnixProcessID", g_variant_new("(s)", "org.freedesktop.secrets"),
+	    G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, NULL, NULL);
+	g_object_unref(bus);
+	if (reply == nullptr)
+		return 0;
+	guint32 pid = 0;
+	g_variant_get(reply, "(u)", &pid);
+	g_variant_unref(reply);
+	return (pid_t)pid;
+}
+
+// A key store that stops answering does not hold the caller for ever.
+TEST_F(KeyStoreTest, AHungSecretServiceTimesOut)
+{
+	EXPECT_EQ(RunWithPrivateKeyring("KeyStoreChild.HungService", {"WF_KEYSTORE_CHILD=hung"}), 0);
 }
 
 TEST(KeyStoreChild, HungService)
@@ -228,28 +260,137 @@ TEST(KeyStoreChild, HungService)
 	BPasswordKey key("secret", B_KEY_PURPOSE_WEB, kSignature, "hung@example.org");
 	ASSERT_EQ(store.AddKey(key), B_OK) << "the private keyring works before it is stopped";
 
-	GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, NULL, NULL);
-	ASSERT_NE(bus, nullptr);
-	GVariant* reply = g_dbus_connection_call_sync(
-	    bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-	    "GetConnectionUnixProcessID", g_variant_new("(s)", "org.freedesktop.secrets"),
-	    G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, NULL, NULL);
-	ASSERT_NE(reply, nullptr);
-	guint32 pid = 0;
-	g_variant_get(reply, "(u)", &pid);
-	g_variant_unref(reply);
-	g_object_unref(bus);
-	ASSERT_GT(pid, 0u);
+	pid_t pid = SecretServicePid();
+	ASSERT_GT(pid, 0);
 
-	ASSERT_EQ(kill((pid_t)pid, SIGSTOP), 0);
+	ASSERT_EQ(kill(pid, SIGSTOP), 0);
 	BPasswordKey found;
 	bigtime_t start = system_time();
 	status_t got = store.GetKey(B_KEY_TYPE_PASSWORD, kSignature, "hung@example.org", found);
 	bigtime_t elapsed = system_time() - start;
-	kill((pid_t)pid, SIGCONT);
+	kill(pid, SIGCONT);
 	EXPECT_EQ(got, B_TIMED_OUT);
 	// Bounded by the key store's few seconds, far below D-Bus's own 25-second limit.
 	EXPECT_LT(elapsed, 20000000);
+}
+
+// A keyring that answers only after the time limit, stalled at one step of a call: the call
+// fails as timed out, the late answer is dropped without a GLib complaint, and the store
+// keeps working. Each case stops the keyring as the named method call leaves.
+struct LateAnswer
+{
+	const char* name;
+	const char* operation; // "add" or "get"
+	const char* method;
+};
+
+const LateAnswer kLateAnswers[] = {
+    {"ReplacingWhileTheOldEntryIsDeleted", "add", "Delete"},
+    {"ReplacingWhileTheNewEntryIsCreated", "add", "CreateItem"},
+    {"FindingWhileTheSecretIsRead", "get", "GetSecret"},
+};
+
+void PrintTo(const LateAnswer& answer, std::ostream* out)
+{
+	*out << answer.name;
+}
+
+class KeyStoreLateAnswerTest : public KeyStoreTest, public testing::WithParamInterface<LateAnswer>
+{
+};
+
+TEST_P(KeyStoreLateAnswerTest, TimesOutAndLeavesTheStoreWorking)
+{
+	EXPECT_EQ(RunWithPrivateKeyring("KeyStoreChild.LateAnswer",
+	                                {"WF_KEYSTORE_CHILD=late",
+	                                 std::string("WF_KEYSTORE_OPERATION=") + GetParam().operation,
+	                                 std::string("WF_KEYSTORE_METHOD=") + GetParam().method}),
+	          0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, KeyStoreLateAnswerTest, testing::ValuesIn(kLateAnswers),
+                         [](const testing::TestParamInfo<LateAnswer>& info) {
+	                         return std::string(info.param.name);
+                         });
+
+// What the child's bus filter and log handler saw; they run on GDBus's and libsecret's
+// threads.
+struct LateAnswerWatch
+{
+	const char* method = NULL;
+	pid_t keyring = 0;
+	std::atomic<guint32> stalledSerial{0};
+	std::atomic<bool> answered{false};
+	std::mutex lock;
+	std::condition_variable changed;
+	std::vector<std::string> complaints;
+};
+
+GDBusMessage* StallAtMethod(GDBusConnection*, GDBusMessage* message, gboolean incoming,
+                            gpointer data)
+{
+	LateAnswerWatch* watch = (LateAnswerWatch*)data;
+	if (!incoming && watch->stalledSerial == 0 &&
+	    g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL &&
+	    g_strcmp0(g_dbus_message_get_member(message), watch->method) == 0) {
+		// Stopped before the call is written, so the keyring can answer only once resumed.
+		kill(watch->keyring, SIGSTOP);
+		watch->stalledSerial = g_dbus_message_get_serial(message);
+	} else if (incoming && watch->stalledSerial != 0 &&
+	           g_dbus_message_get_reply_serial(message) == watch->stalledSerial) {
+		std::lock_guard<std::mutex> guard(watch->lock);
+		watch->answered = true;
+		watch->changed.notify_all();
+	}
+	return message;
+}
+
+TEST(KeyStoreChild, LateAnswer)
+{
+	if (!IsChild("late"))
+		GTEST_SKIP() << "runs as a child of KeyStoreLateAnswerTest";
+	const std::string operation = getenv("WF_KEYSTORE_OPERATION");
+	BKeyStore store;
+	BPasswordKey key("secret", B_KEY_PURPOSE_WEB, kSignature, "late@example.org");
+	ASSERT_EQ(store.AddKey(key), B_OK);
+
+	static LateAnswerWatch watch;
+	watch.method = getenv("WF_KEYSTORE_METHOD");
+	watch.keyring = SecretServicePid();
+	ASSERT_GT(watch.keyring, 0);
+	g_log_set_default_handler(
+	    [](const gchar* domain, GLogLevelFlags, const gchar* message, gpointer) {
+		    std::lock_guard<std::mutex> guard(watch.lock);
+		    watch.complaints.push_back(std::string(domain != NULL ? domain : "") + ": " + message);
+	    },
+	    NULL);
+	GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, NULL, NULL);
+	ASSERT_NE(bus, nullptr);
+	guint filter = g_dbus_connection_add_filter(bus, StallAtMethod, &watch, NULL);
+
+	BPasswordKey found;
+	status_t status =
+	    operation == "add"
+	        ? store.AddKey(
+	              BPasswordKey("new secret", B_KEY_PURPOSE_WEB, kSignature, "late@example.org"))
+	        : store.GetKey(B_KEY_TYPE_PASSWORD, kSignature, "late@example.org", found);
+	ASSERT_NE(watch.stalledSerial.load(), 0u) << "the call never sent " << watch.method;
+	kill(watch.keyring, SIGCONT);
+	EXPECT_EQ(status, B_TIMED_OUT);
+	{
+		std::unique_lock<std::mutex> guard(watch.lock);
+		EXPECT_TRUE(watch.changed.wait_for(guard, std::chrono::seconds(30), [] {
+			return watch.answered.load();
+		})) << "the keyring never answered the stalled call";
+	}
+	g_dbus_connection_remove_filter(bus, filter);
+	g_object_unref(bus);
+
+	ASSERT_EQ(store.AddKey(key), B_OK);
+	ASSERT_EQ(store.GetKey(B_KEY_TYPE_PASSWORD, kSignature, "late@example.org", found), B_OK);
+	EXPECT_STREQ(found.Password(), "secret");
+	std::lock_guard<std::mutex> guard(watch.lock);
+	EXPECT_TRUE(watch.complaints.empty()) << watch.complaints.front();
 }
 
 } // namespace

@@ -318,6 +318,17 @@ TEST_F(SkinMainTitle, ScrollsAByteEveryTwoSecondsOfPlayWrappingOverTheText)
 		});
 		EXPECT_EQ(scrolled, Strip(1)) << "offset " << c.offset;
 	}
+	// An offset inside a character ("é" is two bytes) moves on to the next one.
+	Set([](SkinMainView& v) {
+		v.title = "\xc3\xa9", v.artist = "x";
+		v.playing = true, v.paused = false, v.position = 2;
+	});
+	std::vector<uint32_t> inside = Strip(1);
+	Set([](SkinMainView& v) {
+		v.title = " - x   \xc3\xa9 - x" + std::string(40, ' '), v.artist = "";
+		v.playing = false;
+	});
+	EXPECT_EQ(inside, Strip(1));
 	// Stopped, the text stands at its start.
 	Set([&](SkinMainView& v) { v.title = "abc", v.artist = "defg", v.position = 23; });
 	std::vector<uint32_t> stopped = Strip(1);
