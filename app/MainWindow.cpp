@@ -24,12 +24,10 @@ MainWindow::MainWindow()
 {
 	BuildUI();
 
-	std::string email, password;
-	if (fCalls.Api()->LoadCredentials(email, password) && !email.empty() && !password.empty()) {
-		fLoginView->EmailField()->SetText(email.c_str());
-		fLoginView->PasswordField()->SetText(password.c_str());
-		_SignIn(email, password);
-	}
+	// The remembered sign-in is read beside the first frame: on a desktop the key store's
+	// answer takes several round trips on the session bus. It fills the form and signs in
+	// when it comes ('Cred').
+	fCalls.AsyncLoadCredentials();
 
 	CenterOnScreen();
 	Show();
@@ -120,6 +118,18 @@ void MainWindow::MessageReceived(BMessage* message)
 		} else {
 			fLoginView->ShowFailure(DecodeJsonEscapes(message->GetString("err", "")).c_str());
 		}
+		break;
+	}
+	case kMsgCredentials: {
+		// What the user began to type meanwhile is kept.
+		if (fLoginView->IsHidden() || fLoginView->EmailField()->Text()[0] != '\0' ||
+		    fLoginView->PasswordField()->Text()[0] != '\0')
+			break;
+		const std::string email = message->GetString("email", "");
+		const std::string password = message->GetString("password", "");
+		fLoginView->EmailField()->SetText(email.c_str());
+		fLoginView->PasswordField()->SetText(password.c_str());
+		_SignIn(email, password);
 		break;
 	}
 	case kMsgError:

@@ -482,6 +482,21 @@ TEST_F(SkinModeTest, AStationChosenBeforeSkinModeIsMarkedInTheSkinnedList)
 	playlist->Unlock();
 }
 
+TEST_F(SkinModeTest, ThePlayersCloseButtonBringsTheStandardWindowBack)
+{
+	StartService();
+	StartProgram();
+	SignInAndLoadStations();
+	Load(WriteFile("skin.wsz", TestSkin(0x204060)));
+	SkinWindow* player = Player();
+	ASSERT_NE(player, nullptr);
+	ASSERT_TRUE(WaitFor([&] { return fWindow->IsHidden(); }));
+	Click(player, BPoint(268, 7));
+	EXPECT_TRUE(WaitFor([&] { return !fWindow->IsHidden() && player->IsHidden(); }));
+	EXPECT_TRUE(Playlist()->IsHidden());
+	EXPECT_EQ(Status(), "Skin cleared — using default UI");
+}
+
 TEST_F(SkinModeTest, ATrackPlaysInTheSkinnedPlayer)
 {
 	devservice::Options options;
