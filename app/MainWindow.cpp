@@ -481,9 +481,10 @@ void MainWindow::UpdateSkinView()
 	const std::vector<PandoraStation> stations = fCalls.Stations();
 	fSkinMode.UpdateView(PlayerView::RowTexts(stations));
 	// A station chosen before skin mode is marked in the list it opens with.
+	const std::string& token = fPlayback.StationToken();
 	int32 playing = -1;
-	for (size_t row = 0; row < stations.size() && !fPlayback.StationToken().empty(); row++) {
-		if (stations[row].stationToken == fPlayback.StationToken())
+	for (size_t row = 0; row < stations.size() && !token.empty(); row++) {
+		if (stations[row].stationToken == token)
 			playing = int32(row);
 	}
 	fSkinMode.MarkStation(playing);
