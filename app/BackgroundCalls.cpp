@@ -45,6 +45,21 @@ StationSearchWindow::CallRunner BackgroundCalls::SearchCallRunner() const
 	return [link, target](const std::function<void()>& call) { CallRenewing(*link, target, call); };
 }
 
+void BackgroundCalls::AsyncLoadCredentials()
+{
+	std::shared_ptr<BackgroundLink> link = fLink;
+	const BMessenger target(fWindow);
+	std::thread([link, target] {
+		std::string email, password;
+		if (!link->api.LoadCredentials(email, password) || email.empty() || password.empty())
+			return;
+		BMessage found(kMsgCredentials);
+		found.AddString("email", email.c_str());
+		found.AddString("password", password.c_str());
+		target.SendMessage(&found);
+	}).detach();
+}
+
 void BackgroundCalls::AsyncLogin(const std::string& email, const std::string& password,
                                  bool remember)
 {

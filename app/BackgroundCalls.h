@@ -3,7 +3,7 @@
 // The main window's background operations and the station list they fill. Each Async...
 // call is made on the window thread; it starts one detached thread that makes one blocking
 // call (to the service through the shared PandoraAPI, or Fetch for cover art) and posts
-// one message back to the window: 'Auth', 'StLd' or 'Err_', 'PlLd' or 'Err_', 'ArtL';
+// one message back to the window: 'Cred', 'Auth', 'StLd' or 'Err_', 'PlLd' or 'Err_', 'ArtL';
 // feedback posts nothing. A service call that finds its session ended by the service
 // signs in again once and is repeated (SessionKeeper); it then also posts 'SsRn'.
 //
@@ -42,6 +42,9 @@ public:
 	PandoraAPI* Api() const { return &fLink->api; }
 	StationSearchWindow::CallRunner SearchCallRunner() const;
 
+	// Reads the remembered sign-in (the key store may take its time on the session bus) and
+	// posts kMsgCredentials with both values when it found an address and a password.
+	void AsyncLoadCredentials();
 	// Saves the credentials after a success when `remember` is set, once 'Auth' is posted;
 	// posts kMsgNotRemembered when they could not be saved.
 	void AsyncLogin(const std::string& email, const std::string& password, bool remember);

@@ -24,12 +24,10 @@ MainWindow::MainWindow()
 {
 	BuildUI();
 
-	std::string email, password;
-	if (fCalls.Api()->LoadCredentials(email, password) && !email.empty() && !password.empty()) {
-		fLoginView->EmailField()->SetText(email.c_str());
-		fLoginView->PasswordField()->SetText(password.c_str());
-		_SignIn(email, password);
-	}
+	// The remembered sign-in is read beside the first frame: on a desktop the key store's
+	// answer takes several round trips on the session bus. It fills the form and signs in
+	// when it comes ('Cred').
+	fCalls.AsyncLoadCredentials();
 
 	CenterOnScreen();
 	Show();
@@ -113,6 +111,7 @@ void MainWindow::MessageReceived(BMessage* message)
 		bool ok = false;
 		message->FindBool("ok", &ok);
 		if (ok) {
+			fLoginView->ShowProgress("");
 			ShowPlayer();
 			SetStatus("Loading stations…");
 			fAwaitingStations = true;
@@ -120,6 +119,18 @@ void MainWindow::MessageReceived(BMessage* message)
 		} else {
 			fLoginView->ShowFailure(DecodeJsonEscapes(message->GetString("err", "")).c_str());
 		}
+		break;
+	}
+	case kMsgCredentials: {
+		// What the user began to type meanwhile is kept.
+		if (fLoginView->IsHidden() || fLoginView->EmailField()->Text()[0] != '\0' ||
+		    fLoginView->PasswordField()->Text()[0] != '\0')
+			break;
+		const std::string email = message->GetString("email", "");
+		const std::string password = message->GetString("password", "");
+		fLoginView->EmailField()->SetText(email.c_str());
+		fLoginView->PasswordField()->SetText(password.c_str());
+		_SignIn(email, password);
 		break;
 	}
 	case kMsgError:
@@ -422,6 +433,7 @@ void MainWindow::_HandleVolume(BMessage* message)
 
 void MainWindow::_SignIn(const std::string& email, const std::string& password)
 {
+	fLoginView->ShowProgress("Signing in…");
 	fCalls.AsyncLogin(email, password, fLoginView->Remember());
 }
 
@@ -469,9 +481,10 @@ void MainWindow::UpdateSkinView()
 	const std::vector<PandoraStation> stations = fCalls.Stations();
 	fSkinMode.UpdateView(PlayerView::RowTexts(stations));
 	// A station chosen before skin mode is marked in the list it opens with.
+	const std::string& token = fPlayback.StationToken();
 	int32 playing = -1;
-	for (size_t row = 0; row < stations.size() && !fPlayback.StationToken().empty(); row++) {
-		if (stations[row].stationToken == fPlayback.StationToken())
+	for (size_t row = 0; row < stations.size() && !token.empty(); row++) {
+		if (stations[row].stationToken == token)
 			playing = int32(row);
 	}
 	fSkinMode.MarkStation(playing);

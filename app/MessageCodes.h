@@ -12,9 +12,10 @@ enum : uint32
 	// "bm": BBitmap*, may be null, which the window takes; "file": bool, the art file holds
 	// that cover
 	kMsgArtLoaded = 'ArtL',
-	kMsgAuth = 'Auth',    // "ok": bool, "err": string
-	kMsgBalance = 'Blnc', // "bal": int32, -100 ... 100
-	kMsgDecoded = 'Dcod', // new PCM is in gAudio
+	kMsgAuth = 'Auth',        // "ok": bool, "err": string
+	kMsgBalance = 'Blnc',     // "bal": int32, -100 ... 100
+	kMsgCredentials = 'Cred', // "email", "password": strings, the remembered sign-in
+	kMsgDecoded = 'Dcod',     // new PCM is in gAudio
 	kMsgEqToggle = 'EqTg',
 	kMsgError = 'Err_', // "e": string
 	kMsgLogin = 'Lgin',

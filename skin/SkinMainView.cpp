@@ -333,7 +333,9 @@ void SkinMainView::MouseDown(BPoint where)
 		else if (kMinimiseButton.Contains(x, y))
 			Window()->Minimize(true);
 		else if (kCloseButton.Contains(x, y))
-			Window()->Hide();
+			// Closing the player leaves skin mode: hidden on its own, it could leave no window
+			// to come back through while the music plays on.
+			target.SendMessage('SkCl');
 		else {
 			dragging = true;
 			dragStartScreen = ConvertToScreen(where);

@@ -1,9 +1,10 @@
 // SkinMainView: the skinned main player, 275 x 116 skin units drawn from the skin's sheets
 // (one unit is scale pixels), and everything the pointer does on it: the transport
 // buttons and toggles (acting on release over the button pressed), the volume and balance
-// sliders, the position bar, the title strip's menu, minimise and close buttons, dragging
-// the window (snapped by the dock, or to the screen's edges without one) and the pop-up
-// menu. Every action is a message to target (the main window); the view plays nothing.
+// sliders, the position bar, the title strip's menu, minimise and close (leaving skin
+// mode) buttons, dragging the window (snapped by the dock, or to the screen's edges without
+// one) and the pop-up menu. Every action is a message to target (the main window); the view plays
+// nothing.
 //
 // The view belongs to its SkinWindow; its child is the analyser (vis). The skin and the
 // dock are not owned. Threads: drawing and pointer handling run on the window's thread;

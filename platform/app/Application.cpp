@@ -87,7 +87,7 @@ thread_id BApplication::Run()
 		BMessage* message = _NextMessage(0);
 		if (message == NULL) {
 			if (hooks != NULL) {
-				hooks->WaitForEvents(B_INFINITE_TIMEOUT);
+				hooks->WaitForEvents(port->TimeToNextTimer());
 				continue;
 			}
 			message = _NextMessage(B_INFINITE_TIMEOUT);

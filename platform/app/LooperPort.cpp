@@ -1,5 +1,6 @@
 #include "LooperPort.h"
 
+#include <algorithm>
 #include <map>
 
 #include <Handler.h>
@@ -66,9 +67,30 @@ void LooperPort::PushFront(std::deque<BMessage*>& messages)
 
 BMessage* LooperPort::Pop(bigtime_t timeout)
 {
-	std::unique_lock<std::mutex> guard(fQueueLock);
-	if (timeout != 0) {
-		WaitFor(fQueueChanged, guard, timeout, [this] { return fHead != NULL || !fOpen; });
+	const bigtime_t deadline = timeout < 0 || timeout >= B_INFINITE_TIMEOUT / 2
+	                               ? B_INFINITE_TIMEOUT
+	                               : system_time() + timeout;
+	std::unique_lock<std::mutex> guard(fQueueLock, std::defer_lock);
+	while (true) {
+		if (fNextTimer.load() <= system_time())
+			_FireTimers();
+		guard.lock();
+		if (fHead != NULL || !fOpen)
+			break;
+		// Cleared before the next timer is read: a change after the read sets it again.
+		fTimersChanged = false;
+		bigtime_t now = system_time();
+		bigtime_t wake = std::min(deadline, fNextTimer.load());
+		if (deadline <= now && wake == deadline)
+			break;
+		if (wake > now) {
+			auto ready = [this] { return fHead != NULL || !fOpen || fTimersChanged; };
+			if (wake >= B_INFINITE_TIMEOUT)
+				fQueueChanged.wait(guard, ready);
+			else
+				fQueueChanged.wait_for(guard, std::chrono::microseconds(wake - now), ready);
+		}
+		guard.unlock();
 	}
 	BMessage* message = fHead;
 	if (message == NULL)
@@ -78,6 +100,121 @@ BMessage* LooperPort::Pop(bigtime_t timeout)
 		fTail = NULL;
 	message->fQueueNext = NULL;
 	return message;
+}
+
+int32 LooperPort::AddTimer(Timer timer)
+{
+	int32 token;
+	{
+		std::lock_guard<std::mutex> guard(fTimerLock);
+		token = fNextTimerToken++;
+		fTimers.emplace(token, std::move(timer));
+		_UpdateNextTimer();
+	}
+	_TimersChanged();
+	return token;
+}
+
+void LooperPort::RemoveTimer(int32 token)
+{
+	std::lock_guard<std::mutex> guard(fTimerLock);
+	fTimers.erase(token);
+	_UpdateNextTimer();
+}
+
+status_t LooperPort::SetTimerInterval(int32 token, bigtime_t interval)
+{
+	{
+		std::lock_guard<std::mutex> guard(fTimerLock);
+		auto it = fTimers.find(token);
+		if (it == fTimers.end() || interval <= 0)
+			return B_BAD_VALUE;
+		it->second.interval = interval;
+		it->second.next = system_time() + interval;
+		_UpdateNextTimer();
+	}
+	_TimersChanged();
+	return B_OK;
+}
+
+status_t LooperPort::SetTimerCount(int32 token, int32 count)
+{
+	{
+		std::lock_guard<std::mutex> guard(fTimerLock);
+		auto it = fTimers.find(token);
+		if (it == fTimers.end() || count == 0 || count < -1)
+			return B_BAD_VALUE;
+		it->second.count = count;
+		_UpdateNextTimer();
+	}
+	_TimersChanged();
+	return B_OK;
+}
+
+status_t LooperPort::GetTimerInfo(int32 token, bigtime_t* interval, int32* count)
+{
+	std::lock_guard<std::mutex> guard(fTimerLock);
+	auto it = fTimers.find(token);
+	if (it == fTimers.end() || it->second.count == 0)
+		return B_BAD_VALUE;
+	if (interval != NULL)
+		*interval = it->second.interval;
+	if (count != NULL)
+		*count = it->second.count;
+	return B_OK;
+}
+
+bigtime_t LooperPort::TimeToNextTimer()
+{
+	bigtime_t next = fNextTimer.load();
+	if (next >= B_INFINITE_TIMEOUT)
+		return B_INFINITE_TIMEOUT;
+	return std::max<bigtime_t>(next - system_time(), 0);
+}
+
+void LooperPort::_FireTimers()
+{
+	// A stopped process would come back to a flood of ticks; beyond this many the cadence
+	// starts again from now.
+	const int kMostMissed = 100;
+	std::lock_guard<std::mutex> guard(fTimerLock);
+	bigtime_t now = system_time();
+	for (auto& [token, timer] : fTimers) {
+		for (int sent = 0; timer.count != 0 && timer.next <= now; sent++) {
+			if (sent == kMostMissed) {
+				timer.next = now + timer.interval;
+				break;
+			}
+			timer.target.SendMessage(&timer.message, timer.replyTo);
+			if (timer.count > 0)
+				timer.count--;
+			timer.next += timer.interval;
+		}
+	}
+	_UpdateNextTimer();
+}
+
+void LooperPort::_UpdateNextTimer()
+{
+	bigtime_t next = B_INFINITE_TIMEOUT;
+	for (const auto& [token, timer] : fTimers) {
+		if (timer.count != 0)
+			next = std::min(next, timer.next);
+	}
+	fNextTimer = next;
+}
+
+void LooperPort::_TimersChanged()
+{
+	std::function<void()> waker;
+	{
+		std::lock_guard<std::mutex> guard(fQueueLock);
+		fTimersChanged = true;
+		waker = fWaker;
+		fQueueChanged.notify_all();
+	}
+	if (waker)
+		waker();
 }
 
 bool LooperPort::HasMessages()

@@ -16,7 +16,10 @@
 #include <memory>
 #include <mutex>
 
+#include <map>
+
 #include <Message.h>
+#include <Messenger.h>
 #include <OS.h>
 
 class BHandler;
@@ -55,7 +58,8 @@ public:
 	status_t Push(BMessage* message);
 	// Puts messages back at the front of the queue, in their order; takes ownership.
 	void PushFront(std::deque<BMessage*>& messages);
-	// The next message, or NULL when none came within timeout (0: do not wait).
+	// The next message, or NULL when none came within timeout (0: do not wait). Sends the
+	// messages of timers that are due first.
 	BMessage* Pop(bigtime_t timeout);
 	bool HasMessages();
 	// Shows the queued messages in order until visit returns false; visit must not post.
@@ -65,6 +69,28 @@ public:
 	bool IsOpen();
 	// Called after every successful Push, outside the queue's mutex.
 	void SetWaker(std::function<void()> waker);
+
+	// Timers (message runners aimed at this looper): their messages are sent by the looper's
+	// own thread from Pop, or from the application's loop between its waits, so a tick wakes
+	// that one thread and no timer thread. A looper kept busy past a tick gets the ticks it
+	// missed when it comes back, as if they had waited in its queue.
+	struct Timer
+	{
+		BMessenger target;
+		BMessage message;
+		BMessenger replyTo;
+		bigtime_t interval;
+		int32 count; // -1: unlimited; 0: done
+		bigtime_t next;
+	};
+	int32 AddTimer(Timer timer);
+	// No message of the timer is sent once this returns.
+	void RemoveTimer(int32 token);
+	status_t SetTimerInterval(int32 token, bigtime_t interval);
+	status_t SetTimerCount(int32 token, int32 count);
+	status_t GetTimerInfo(int32 token, bigtime_t* interval, int32* count);
+	// Microseconds until a timer is due (0: one is), B_INFINITE_TIMEOUT without timers.
+	bigtime_t TimeToNextTimer();
 
 	// The looper's recursive lock. B_OK, B_TIMED_OUT, or B_BAD_VALUE once gone.
 	status_t Lock(bigtime_t timeout);
@@ -97,6 +123,20 @@ private:
 	BMessage* fTail = NULL;
 	bool fOpen = true;
 	std::function<void()> fWaker;
+	bool fTimersChanged = false;
+
+	// Sends the due timers' messages; fTimerLock is taken before fQueueLock, never after.
+	void _FireTimers();
+	// With fTimerLock held.
+	void _UpdateNextTimer();
+	// Without either lock: a waiting Pop (or the application's wait) looks at the timers again.
+	void _TimersChanged();
+
+	std::mutex fTimerLock;
+	std::map<int32, Timer> fTimers; // guarded by fTimerLock
+	int32 fNextTimerToken = 1;
+	// When the next timer is due; written under fTimerLock.
+	std::atomic<bigtime_t> fNextTimer{B_INFINITE_TIMEOUT};
 
 	std::mutex fLockLock;
 	std::condition_variable fLockReleased;

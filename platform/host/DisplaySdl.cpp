@@ -21,10 +21,14 @@
 #define SDL_VIDEO_DRIVER_X11 1
 #include <SDL_syswm.h>
 #include <X11/Xutil.h>
+#include <xcb/xcb.h>
 
 namespace wf {
 
 namespace {
+
+// The largest change put on our own connection rather than through SDL's shared memory.
+constexpr size_t kPutBytes = 64 * 1024;
 
 int (*gXErrorHandler)(Display*, XErrorEvent*) = nullptr;
 
@@ -136,6 +140,8 @@ DisplaySdl::~DisplaySdl()
 		return;
 	for (auto& [id, native] : fNative)
 		SDL_DestroyWindow(native.window);
+	if (fPut != nullptr)
+		xcb_disconnect(static_cast<xcb_connection_t*>(fPut));
 	SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -170,6 +176,11 @@ void DisplaySdl::Present(int32 id, const uint8* bits, int32 bytesPerRow, int32 w
 		for (int32 y = top; y <= bottom; y++) {
 			memcpy(pixels.shadow.data() + ((size_t)y * width + left) * 4,
 			       bits + (size_t)y * bytesPerRow + (size_t)left * 4, rowBytes);
+		}
+		if (pixels.xWindow != 0 &&
+		    (size_t)(right - left + 1) * (bottom - top + 1) * 4 <= kPutBytes) {
+			_PutPixels(pixels, left, top, right - left + 1, bottom - top + 1);
+			return;
 		}
 		if (pixels.dirty) {
 			pixels.left = std::min(pixels.left, left);
@@ -227,22 +238,12 @@ void DisplaySdl::Pump(bigtime_t timeout)
 	_PresentDirty();
 
 	SDL_Event event;
-	int waitMs = timeout < 0 ? -1 : (int)std::min<bigtime_t>(timeout / 1000, 1000000);
+	// Rounded up: a timer due in under a millisecond must not be waited for by spinning.
+	int waitMs = timeout < 0 ? -1 : (int)std::min<bigtime_t>((timeout + 999) / 1000, 1000000);
 	bool got;
-	if (fOwnWait) {
-		// Polling pumps X and leaves Xlib's queue empty, so X's descriptor tells the rest.
-		got = SDL_PollEvent(&event) != 0;
-		if (!got) {
-			pollfd fds[2] = {{ConnectionNumber(static_cast<Display*>(fXDisplay)), POLLIN, 0},
-			                 {fWakeFd, POLLIN, 0}};
-			if (poll(fds, 2, waitMs) > 0 && (fds[1].revents & POLLIN) != 0) {
-				uint64_t count;
-				if (read(fWakeFd, &count, sizeof(count)) > 0)
-					fWakePending = false;
-			}
-			got = SDL_PollEvent(&event) != 0;
-		}
-	} else
+	if (fOwnWait)
+		got = _WaitForX(waitMs) && SDL_PollEvent(&event) != 0;
+	else
 		got = waitMs < 0 ? SDL_WaitEvent(&event) != 0 : SDL_WaitEventTimeout(&event, waitMs) != 0;
 	while (got) {
 		if (event.type == fWakeEvent)
@@ -254,6 +255,26 @@ void DisplaySdl::Pump(bigtime_t timeout)
 
 	_ApplyRequests();
 	_PresentDirty();
+}
+
+bool DisplaySdl::_WaitForX(int waitMs)
+{
+	// SDL's pumping costs a few reads of X's socket; a wake-up for pixels or requests alone
+	// (a window presenting 25 times a second) needs none of it. X's descriptor tells whether
+	// the server sent anything once Xlib's queue and SDL's are empty and our requests are out.
+	Display* display = static_cast<Display*>(fXDisplay);
+	XFlush(display);
+	if (XEventsQueued(display, QueuedAlready) > 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+		return true;
+	pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {fWakeFd, POLLIN, 0}};
+	int ready = poll(fds, 2, waitMs);
+	if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
+		uint64_t count;
+		if (read(fWakeFd, &count, sizeof(count)) > 0)
+			fWakePending = false;
+	}
+	// A timeout pumps too: SDL does some of its work (focus changes) only when pumped.
+	return ready <= 0 || fds[0].revents != 0;
 }
 
 bool DisplaySdl::ReadBack(int32 id, uint8* bits, int32 bytesPerRow, int32 width, int32 height)
@@ -352,10 +373,20 @@ void DisplaySdl::_ApplyRequests()
 					// window dragged along under the pointer makes all the time.
 					XWindowAttributes attributes;
 					if (XGetWindowAttributes(info.info.x11.display, native.xWindow, &attributes) !=
-					    0)
+					    0) {
 						XSelectInput(info.info.x11.display, native.xWindow,
 						             attributes.your_event_mask &
 						                 ~(EnterWindowMask | LeaveWindowMask));
+						const Visual* visual = attributes.visual;
+						if (attributes.depth == 24 && visual->red_mask == 0xff0000 &&
+						    visual->green_mask == 0xff00 && visual->blue_mask == 0xff &&
+						    _OpenPutConnection()) {
+							std::lock_guard<std::mutex> lock(fPixelLock);
+							auto pixels = fPixels.find(request.id);
+							if (pixels != fPixels.end())
+								pixels->second.xWindow = native.xWindow;
+						}
+					}
 				}
 				_SetXTitle(native.xWindow, s.title);
 				_Expect(native.pendingMoves, s.left, s.top);
@@ -448,9 +479,79 @@ void DisplaySdl::_PresentDirty()
 			                  surface->format->format, target, surface->pitch);
 		}
 		SDL_UnlockSurface(surface);
+		if (pixels.xWindow != 0 && (size_t)w * h * 4 <= kPutBytes) {
+			_PutPixels(pixels, pixels.left, pixels.top, w, h);
+			continue;
+		}
+		if (fPutPending) {
+			// SDL's put must not land under an older one of ours.
+			_SyncPuts();
+		}
 		SDL_Rect rect = {pixels.left, pixels.top, w, h};
 		SDL_UpdateWindowSurfaceRects(native->second.window, &rect, 1);
 	}
+}
+
+bool DisplaySdl::_OpenPutConnection()
+{
+	if (fPutTried)
+		return fPut != nullptr;
+	fPutTried = true;
+	int screenNumber = 0;
+	xcb_connection_t* connection =
+	    xcb_connect(DisplayString(static_cast<Display*>(fXDisplay)), &screenNumber);
+	if (xcb_connection_has_error(connection) != 0) {
+		xcb_disconnect(connection);
+		return false;
+	}
+	// Our pixels go as they are: 32 bits each, least significant byte first.
+	const xcb_setup_t* setup = xcb_get_setup(connection);
+	xcb_screen_iterator_t screen = xcb_setup_roots_iterator(setup);
+	for (int i = 0; i < screenNumber && screen.rem > 0; i++)
+		xcb_screen_next(&screen);
+	bool fits = screen.rem > 0 && screen.data->root_depth == 24 &&
+	            setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+	bool packed = false;
+	for (xcb_format_iterator_t format = xcb_setup_pixmap_formats_iterator(setup); format.rem > 0;
+	     xcb_format_next(&format))
+		packed = packed || (format.data->depth == 24 && format.data->bits_per_pixel == 32);
+	if (!fits || !packed) {
+		xcb_disconnect(connection);
+		return false;
+	}
+	std::lock_guard<std::mutex> lock(fPixelLock);
+	fPutGc = xcb_generate_id(connection);
+	xcb_create_gc(connection, fPutGc, screen.data->root, 0, nullptr);
+	fPut = connection;
+	return true;
+}
+
+void DisplaySdl::_PutPixels(const Pixels& pixels, int32 left, int32 top, int32 width, int32 height)
+{
+	auto* connection = static_cast<xcb_connection_t*>(fPut);
+	size_t rowBytes = (size_t)width * 4;
+	const uint8* data = pixels.shadow.data() + (size_t)top * pixels.width * 4;
+	if (width != pixels.width) {
+		fPutRows.resize(rowBytes * height);
+		for (int32 y = 0; y < height; y++)
+			memcpy(fPutRows.data() + y * rowBytes,
+			       pixels.shadow.data() + ((size_t)(top + y) * pixels.width + left) * 4, rowBytes);
+		data = fPutRows.data();
+	}
+	xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixels.xWindow, fPutGc, width, height,
+	              left, top, 0, 24, rowBytes * height, data);
+	xcb_flush(connection);
+	fPutPending = true;
+}
+
+void DisplaySdl::_SyncPuts()
+{
+	auto* connection = static_cast<xcb_connection_t*>(fPut);
+	free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+	// What came meanwhile can only be errors of puts to windows that are gone.
+	while (xcb_generic_event_t* event = xcb_poll_for_event(connection))
+		free(event);
+	fPutPending = false;
 }
 
 void DisplaySdl::_Expect(std::deque<std::pair<int32, int32>>& pending, int32 a, int32 b)

@@ -66,6 +66,9 @@ private:
 		int32 width = 0, height = 0;
 		bool dirty = false;
 		int32 left = 0, top = 0, right = -1, bottom = -1;
+		// On X, once the window exists there and its visual has our pixels' layout: small
+		// changes are put by the presenting thread itself (see fPutDisplay).
+		unsigned long xWindow = 0;
 	};
 
 	struct Native
@@ -84,6 +87,15 @@ private:
 
 	void _ApplyRequests();
 	void _PresentDirty();
+	// On X: opens the connection for our own puts, once; false when there is none.
+	bool _OpenPutConnection();
+	// With fPixelLock: sends a rectangle of the copy to X on that connection, waiting for
+	// nothing.
+	void _PutPixels(const Pixels& pixels, int32 left, int32 top, int32 width, int32 height);
+	// With fPixelLock: returns when the server has done every put sent so far.
+	void _SyncPuts();
+	// On X: waits for X, a wake-up or the timeout; true when SDL has events to pump.
+	bool _WaitForX(int waitMs);
 	void _HandleEvent(const SDL_Event& event);
 	void _HandleRawEvent(const SDL_Event& event);
 	void _PointerEvent(int32 kind, int32 id, float screenX, float screenY, uint32 buttons,
@@ -110,6 +122,16 @@ private:
 
 	std::mutex fPixelLock;
 	std::map<int32, Pixels> fPixels; // guarded by fPixelLock
+	// A second connection to X (XCB, for pixels only), used under fPixelLock by the thread
+	// that presents: a window drawing 25 times a second then wakes no display thread, and
+	// SDL's update (a round trip per present) is left for large changes. Its requests are
+	// never answered; the errors it may get (a window just destroyed) are dropped. A large
+	// change still goes through SDL, after the server has done this connection's puts.
+	void* fPut = nullptr; // xcb_connection_t
+	uint32 fPutGc = 0;
+	std::vector<uint8> fPutRows; // a rectangle's rows, packed for the request
+	bool fPutPending = false;    // puts not yet known to be done by the server
+	bool fPutTried = false;      // main thread
 
 	// Main thread only.
 	std::map<int32, Native> fNative;

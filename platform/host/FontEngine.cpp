@@ -140,11 +140,9 @@ public:
 	// fontconfig, started on first need: reading its configuration and font list takes
 	// milliseconds. Null when it cannot start.
 	FcConfig* Config();
-	// Opens the standard fonts from the files fonts-dejavu-core installs, when they are
-	// there and hold the family and style asked for; fontconfig is not needed for them.
-	void OpenStandardFaces();
-	// The known style entry of family and style, or -1.
-	int32 KnownStyle(const char* family, const char* style) const;
+	// The face of a standard font, opened from its file on first need without fontconfig;
+	// -1 when family and style are not a standard font's, or its file is not there.
+	int32 StandardFace(const char* family, const char* style);
 	FcPattern* Match(const char* family, const char* style);
 	// The best scalable font for pattern, which it destroys; null when there is none.
 	FcPattern* MatchScalable(FcPattern* pattern);
@@ -162,8 +160,7 @@ FontEngine::Impl::Impl() : fUsable(false), fLibrary(nullptr), fConfig(nullptr), 
 		fLibrary = nullptr;
 		return;
 	}
-	OpenStandardFaces();
-	fUsable = !fStyles.empty() || Config() != nullptr;
+	fUsable = true;
 }
 
 FcConfig* FontEngine::Impl::Config()
@@ -175,56 +172,53 @@ FcConfig* FontEngine::Impl::Config()
 	return fConfig;
 }
 
-void FontEngine::Impl::OpenStandardFaces()
+namespace {
+
+struct StandardFont
 {
-	struct Standard
-	{
-		const char* family;
-		const char* style;
-		const char* file;
-	};
-	// The families and styles of be_plain_font, be_bold_font and be_fixed_font. fontconfig
-	// resolves them to these files too; asking it costs the first frame several
-	// milliseconds, most of them parsing its configuration.
-	const Standard standards[] = {
-	    {"DejaVu Sans", "Book", "DejaVuSans.ttf"},
-	    {"DejaVu Sans", "Bold", "DejaVuSans-Bold.ttf"},
-	    {"DejaVu Sans Mono", "Book", "DejaVuSansMono.ttf"},
-	};
-	const char* folders[] = {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/TTF/",
-	                         "/usr/share/fonts/dejavu/"};
-	for (const Standard& standard : standards) {
-		for (const char* folder : folders) {
+	const char* family;
+	const char* style;
+	const char* file;
+};
+
+// The families and styles of be_plain_font, be_bold_font and be_fixed_font, in the files
+// fonts-dejavu-core installs. fontconfig resolves them to these files too; asking it costs
+// the first frame several milliseconds, most of them parsing its configuration.
+const StandardFont kStandardFonts[] = {
+    {"DejaVu Sans", "Book", "DejaVuSans.ttf"},
+    {"DejaVu Sans", "Bold", "DejaVuSans-Bold.ttf"},
+    {"DejaVu Sans Mono", "Book", "DejaVuSansMono.ttf"},
+};
+const char* const kStandardFolders[] = {"/usr/share/fonts/truetype/dejavu/",
+                                        "/usr/share/fonts/TTF/", "/usr/share/fonts/dejavu/"};
+
+} // namespace
+
+int32 FontEngine::Impl::StandardFace(const char* family, const char* style)
+{
+	for (const StandardFont& standard : kStandardFonts) {
+		if (strcasecmp(family, standard.family) != 0 || strcasecmp(style, standard.style) != 0)
+			continue;
+		for (const char* folder : kStandardFolders) {
 			const std::string file = std::string(folder) + standard.file;
+			for (size_t i = 0; i < fFaces.size(); i++) {
+				if (fFaces[i].file == file)
+					return (int32)i;
+			}
 			FT_Face face;
 			if (FT_New_Face(fLibrary, file.c_str(), 0, &face) != 0)
 				continue;
-			const bool named = face->family_name != nullptr && face->style_name != nullptr &&
-			                   strcmp(face->family_name, standard.family) == 0 &&
-			                   strcmp(face->style_name, standard.style) == 0;
-			if (!named || !FT_IS_SCALABLE(face)) {
+			// Only the face asked for counts, not another that took its file name.
+			if (face->family_name == nullptr || face->style_name == nullptr ||
+			    strcmp(face->family_name, standard.family) != 0 ||
+			    strcmp(face->style_name, standard.style) != 0 || !FT_IS_SCALABLE(face)) {
 				FT_Done_Face(face);
 				continue;
 			}
 			fFaces.push_back(Face{file, 0, face, -1});
-			auto entry = std::make_unique<Style>();
-			entry->family = standard.family;
-			entry->style = standard.style;
-			entry->face = (int32)fFaces.size() - 1;
-			entry->fallbacks = nullptr;
-			entry->fallbacksMade = false;
-			fStyles.push_back(std::move(entry));
-			break;
+			return (int32)fFaces.size() - 1;
 		}
-	}
-}
-
-int32 FontEngine::Impl::KnownStyle(const char* family, const char* style) const
-{
-	for (size_t i = 0; i < fStyles.size(); i++) {
-		if (strcasecmp(fStyles[i]->family.c_str(), family) == 0 &&
-		    strcasecmp(fStyles[i]->style.c_str(), style) == 0)
-			return (int32)i;
+		return -1;
 	}
 	return -1;
 }
@@ -307,9 +301,12 @@ int32 FontEngine::Impl::StyleFor(const BFont& font)
 	entry->face = -1;
 	entry->fallbacks = nullptr;
 	entry->fallbacksMade = false;
-	if (FcPattern* match = Match(family, style)) {
-		entry->face = FaceFor(match);
-		FcPatternDestroy(match);
+	entry->face = StandardFace(family, style);
+	if (entry->face < 0) {
+		if (FcPattern* match = Match(family, style)) {
+			entry->face = FaceFor(match);
+			FcPatternDestroy(match);
+		}
 	}
 	fStyles.push_back(std::move(entry));
 	return (int32)fStyles.size() - 1;
@@ -475,7 +472,7 @@ bool FontEngine::HasFamily(const char* family, const char* style)
 	std::lock_guard<std::mutex> lock(fImpl->fLock);
 	if (!fImpl->fUsable)
 		return false;
-	if (style != nullptr && style[0] != '\0' && fImpl->KnownStyle(family, style) >= 0)
+	if (style != nullptr && style[0] != '\0' && fImpl->StandardFace(family, style) >= 0)
 		return true;
 	FcPattern* match = fImpl->Match(family, style);
 	if (match == nullptr)
@@ -496,7 +493,7 @@ bool FontEngine::StyleForFace(const char* family, uint16 face, std::string* styl
 	const uint16 kOther = B_ITALIC_FACE | B_CONDENSED_FACE | B_HEAVY_FACE | B_LIGHT_FACE;
 	if ((face & kOther) == 0) {
 		const char* known = (face & B_BOLD_FACE) ? "Bold" : "Book";
-		if (fImpl->KnownStyle(family, known) >= 0) {
+		if (fImpl->StandardFace(family, known) >= 0) {
 			*style = known;
 			return true;
 		}

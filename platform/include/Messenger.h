@@ -60,6 +60,7 @@ public:
 private:
 	friend class BMessage;
 	friend class BLooper;
+	friend class BMessageRunner;
 
 	status_t _Send(BMessage* message, int32 replyToken,
 	               const std::shared_ptr<BPrivate::LooperPort>& replyPort,

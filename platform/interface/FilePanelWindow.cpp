@@ -32,6 +32,14 @@ std::string Join(const std::string& folder, const std::string& name)
 	return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
+// Names are compared and matched whatever their case, as Tracker does.
+std::string Lowered(std::string text)
+{
+	for (char& c : text)
+		c = (char)tolower((unsigned char)c);
+	return text;
+}
+
 } // namespace
 
 FilePanelWindow::FilePanelWindow(const std::string& folder, BMessenger target, BMessage message,
@@ -156,7 +164,8 @@ void FilePanelWindow::_List()
 	std::sort(fEntries.begin(), fEntries.end(), [](const Entry& a, const Entry& b) {
 		if (a.folder != b.folder)
 			return a.folder;
-		return a.name < b.name;
+		std::string left = Lowered(a.name), right = Lowered(b.name);
+		return left != right ? left < right : a.name < b.name;
 	});
 	_ClearList();
 	for (const Entry& entry : fEntries)
@@ -191,14 +200,9 @@ void FilePanelWindow::_TypeAhead(const char* bytes, bigtime_t when)
 		fTyped.clear();
 	fLastTyped = when;
 	fTyped += bytes;
-	auto lower = [](std::string text) {
-		for (char& c : text)
-			c = (char)tolower((unsigned char)c);
-		return text;
-	};
-	std::string typed = lower(fTyped);
+	std::string typed = Lowered(fTyped);
 	for (size_t i = 0; i < fEntries.size(); i++) {
-		if (lower(fEntries[i].name).compare(0, typed.size(), typed) == 0) {
+		if (Lowered(fEntries[i].name).compare(0, typed.size(), typed) == 0) {
 			fList->Select((int32)i);
 			fList->ScrollToSelection();
 			return;

@@ -600,7 +600,8 @@ void BWindow::_MarkDrawn(BRect rect)
 void BWindow::_RequestUpdate()
 {
 	// Changes made from another thread under the lock are drawn by the window's own thread.
-	if (fUpdateRequested)
+	// On that thread, inside a message, the update after the message draws them.
+	if (fUpdateRequested || (CurrentMessage() != nullptr && find_thread(NULL) == Thread()))
 		return;
 	fUpdateRequested = true;
 	PostMessage(wf::kMsgWindowUpdate);

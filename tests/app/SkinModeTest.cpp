@@ -26,6 +26,7 @@
 #include "SkinMainView.h"
 #include "SkinWindow.h"
 #include "WinampSkin.h"
+#include "WinampVis.h"
 #include "WindowTesting.h"
 
 using namespace wf::testing;
@@ -360,6 +361,10 @@ TEST_F(SkinModeTest, SizeSmoothingAndTogglesFollowTheMenusAndSurviveLeavingSkinM
 	SkinWindow* player = Player();
 	EXPECT_EQ(Frames(), Stacked(20, 60, 2));
 	EXPECT_EQ(ReadPlayer<int>([](SkinMainView* view) { return view->scale; }), 2);
+	auto analyserTicks = [&] {
+		return ReadPlayer<bool>([](SkinMainView* view) { return view->vis->runner != nullptr; });
+	};
+	EXPECT_TRUE(analyserTicks());
 	// The standard window's playback views give way with it.
 	EXPECT_EQ(PlaybackViewsHidden(), std::vector<bool>(3, true));
 
@@ -406,6 +411,7 @@ TEST_F(SkinModeTest, SizeSmoothingAndTogglesFollowTheMenusAndSurviveLeavingSkinM
 	EXPECT_EQ(Status(), "Skin cleared — using default UI");
 	EXPECT_TRUE(MenuMarked('SkSm'));
 	EXPECT_EQ(PlaybackViewsHidden(), std::vector<bool>(3, false));
+	EXPECT_FALSE(analyserTicks()) << "nobody sees it";
 	Command('Sk2x');
 	EXPECT_EQ(Player(), player);
 	Load(skin);
@@ -418,6 +424,7 @@ TEST_F(SkinModeTest, SizeSmoothingAndTogglesFollowTheMenusAndSurviveLeavingSkinM
 	EXPECT_EQ(PixelAt(player, 200, 100), 0x204060u);
 	EXPECT_TRUE(fWindow->IsHidden());
 	EXPECT_EQ(Docked(), std::vector<bool>(3, true));
+	EXPECT_TRUE(analyserTicks());
 }
 
 TEST_F(SkinModeTest, HundredsOfEntriesAndBrokenArchivesLeaveNothingBehind)
@@ -473,6 +480,21 @@ TEST_F(SkinModeTest, AStationChosenBeforeSkinModeIsMarkedInTheSkinnedList)
 	ASSERT_TRUE(playlist->Lock());
 	EXPECT_EQ(playlist->view->list->current, kNightOwls);
 	playlist->Unlock();
+}
+
+TEST_F(SkinModeTest, ThePlayersCloseButtonBringsTheStandardWindowBack)
+{
+	StartService();
+	StartProgram();
+	SignInAndLoadStations();
+	Load(WriteFile("skin.wsz", TestSkin(0x204060)));
+	SkinWindow* player = Player();
+	ASSERT_NE(player, nullptr);
+	ASSERT_TRUE(WaitFor([&] { return fWindow->IsHidden(); }));
+	Click(player, BPoint(268, 7));
+	EXPECT_TRUE(WaitFor([&] { return !fWindow->IsHidden() && player->IsHidden(); }));
+	EXPECT_TRUE(Playlist()->IsHidden());
+	EXPECT_EQ(Status(), "Skin cleared — using default UI");
 }
 
 TEST_F(SkinModeTest, ATrackPlaysInTheSkinnedPlayer)

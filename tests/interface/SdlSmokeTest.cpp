@@ -57,7 +57,13 @@ public:
 		SetFont(&font);
 		SetHighColor(255, 220, 90);
 		DrawString("Wrenfold ▶ ♪", BPoint(12, 95));
+		SetHighColor(mark);
+		FillRect(kMark);
 	}
+
+	static constexpr BRect kMark = BRect(150, 70, 169, 79);
+	static constexpr rgb_color kChangedMark = {250, 0, 200, 255};
+	rgb_color mark = {40, 44, 60, 255};
 };
 
 class SmokeWindow : public BWindow
@@ -128,27 +134,46 @@ TEST_F(SdlSmoke, RealWindowShowsWhatTheHeadlessWindowDraws)
 	// The window maps asynchronously; pump until the X server shows our pixels.
 	std::vector<uint32> shot;
 	size_t mismatches = drawn.size();
-	bigtime_t limit = system_time() + 15000000;
-	while (mismatches != 0 && system_time() < limit) {
-		for (int i = 0; i < 20; i++)
-			fSdl->Pump(2000);
-		shot = XScreenshot(fDisplay, kFrame);
-		if (shot.size() != drawn.size())
-			continue;
-		mismatches = 0;
-		for (size_t i = 0; i < drawn.size(); i++)
-			mismatches += (drawn[i] & 0xffffff) != shot[i];
-	}
+	auto pumpUntilShown = [&] {
+		mismatches = drawn.size();
+		bigtime_t limit = system_time() + 15000000;
+		while (mismatches != 0 && system_time() < limit) {
+			for (int i = 0; i < 20; i++)
+				fSdl->Pump(2000);
+			shot = XScreenshot(fDisplay, kFrame);
+			if (shot.size() != drawn.size())
+				continue;
+			mismatches = 0;
+			for (size_t i = 0; i < drawn.size(); i++)
+				mismatches += (drawn[i] & 0xffffff) != shot[i];
+		}
+	};
+	pumpUntilShown();
 	if (!shot.empty())
 		WritePng("sdl-smoke-screen.png", shot.data(), width, height);
-	CloseAndWait(window, deleted, fSdl);
 	ASSERT_EQ(shot.size(), drawn.size());
 	EXPECT_EQ(mismatches, 0u);
+
+	// A small change travels another way to the server than a whole window: it must show too.
+	ASSERT_TRUE(window->Lock());
+	ShapesView* view = static_cast<ShapesView*>(window->FindView("shapes"));
+	view->mark = ShapesView::kChangedMark;
+	view->Invalidate(ShapesView::kMark);
+	window->Unlock();
+	ASSERT_TRUE(WaitUntilIdle(window));
+	std::vector<uint32> before = drawn;
+	drawn = ReadPixels(window, &width, &height);
+	EXPECT_NE(drawn, before);
+	pumpUntilShown();
+	EXPECT_EQ(mismatches, 0u);
+	CloseAndWait(window, deleted, fSdl);
+	ASSERT_EQ(shot.size(), drawn.size());
 
 	// The same window on the headless server.
 	DisplayServer::Install(new DisplayHeadless(1920, 1080));
 	std::atomic<bool> headlessDeleted{false};
 	SmokeWindow* headless = new SmokeWindow(&headlessDeleted);
+	static_cast<ShapesView*>(headless->FindView("shapes"))->mark = ShapesView::kChangedMark;
 	headless->Show();
 	ASSERT_TRUE(WaitUntilIdle(headless));
 	std::vector<uint32> virtualPixels = ReadPixels(headless, &width, &height);

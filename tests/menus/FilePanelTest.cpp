@@ -141,10 +141,13 @@ TEST_F(FilePanelTest, ShowingThePanelAgainListsWhatTheFolderHoldsNow)
 	fPanel->Hide();
 	ASSERT_TRUE(WaitUntil([this] { return !fPanel->IsShowing(); }));
 	std::ofstream(fRoot / "new.wsz") << "skin";
+	std::ofstream(fRoot / "Old.wsz") << "skin";
 	std::filesystem::remove(fRoot / "alpha.txt");
 	fPanel->Show();
 	WaitUntilIdle(fWindow);
-	EXPECT_EQ(Rows(), (std::vector<std::string>{"music/", "zeta/", ".hidden", "new.wsz"}));
+	// Names in their alphabetical order, capitals or not.
+	EXPECT_EQ(Rows(),
+	          (std::vector<std::string>{"music/", "zeta/", ".hidden", "new.wsz", "Old.wsz"}));
 }
 
 TEST_F(FilePanelTest, TypingSelectsTheFirstEntryStartingWithTheTypedName)

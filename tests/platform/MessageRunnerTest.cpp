@@ -103,13 +103,14 @@ TEST_F(MessageRunnerTest, NothingArrivesAfterTheDestructorReturns)
 	EXPECT_EQ(fLooper->Count(), afterDelete + 1);
 }
 
-TEST_F(MessageRunnerTest, MessagesInFlightWhenDeletedAreStillDelivered)
+TEST_F(MessageRunnerTest, AMessageSentBeforeTheDestructorIsStillDelivered)
 {
 	BMessage tick(kTick);
 	tick.AddInt32("index", 7);
-	ASSERT_TRUE(fLooper->Lock()); // ticks pile up in the queue
+	ASSERT_TRUE(fLooper->Lock());
 	auto* runner = new BMessageRunner(fTarget, &tick, 1000, 5);
-	while (!fLooper->IsMessageWaiting())
+	// The looper took the first tick (or, late, the first few) and waits for its lock.
+	while (fLooper->LockWaiters() == 0)
 		snooze(1000);
 	delete runner;
 	fLooper->Unlock();
@@ -122,6 +123,25 @@ TEST_F(MessageRunnerTest, MessagesInFlightWhenDeletedAreStillDelivered)
 			EXPECT_EQ(entry.index, 7);
 		}
 	}
+}
+
+TEST_F(MessageRunnerTest, ALooperThatWasBusyGetsTheTicksItMissedAtOnce)
+{
+	// A looper that does not run yet takes no message, as one busy with a long one.
+	auto* busy = new RecordingLooper;
+	const bigtime_t kInterval = 2000;
+	BMessage tick(kTick);
+	bigtime_t start = system_time();
+	BMessageRunner runner(BMessenger(busy), &tick, kInterval, -1);
+	snooze(20 * kInterval);
+	int64 due = (system_time() - start) / kInterval;
+	int64 queued = 0;
+	while (BMessage* message = busy->Next(0)) {
+		queued++;
+		delete message;
+	}
+	EXPECT_GE(queued, due);
+	busy->Quit();
 }
 
 TEST_F(MessageRunnerTest, TargetThatQuitsDoesNotHurtTheRunner)

@@ -55,6 +55,9 @@ public:
 		                         [&] { return fEntries.size() >= count; });
 	}
 
+	// Takes the next message as the looper's own loop would (for a looper that is not run).
+	BMessage* Next(bigtime_t timeout) { return _Port()->Pop(timeout); }
+
 	// Threads blocked waiting for this looper's lock.
 	int32 LockWaiters() { return _Port()->CountLockWaiters(); }
 

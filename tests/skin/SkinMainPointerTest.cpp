@@ -213,13 +213,14 @@ TEST_F(SkinMainPointer, TheTitleStripMinimisesHidesAndOpensTheMenu)
 	EXPECT_TRUE(fWindow->IsMinimized());
 	fWindow->Minimize(false);
 
-	Click(fWindow, At(268, 7));
-	EXPECT_TRUE(fWindow->IsHidden());
 	fLog->Drain();
-	EXPECT_TRUE(fLog->Messages().empty()) << "the title buttons send nothing";
-	// Still there, and shown again as it was.
-	fWindow->Show();
-	ASSERT_TRUE(WaitUntilIdle(fWindow));
+	EXPECT_TRUE(fLog->Messages().empty()) << "the menu and minimise buttons send nothing";
+	// Close asks the main window to leave skin mode, which hides every skinned window: the
+	// player hidden alone could leave nothing on the screen to come back through.
+	Click(fWindow, At(268, 7));
+	fLog->Drain();
+	EXPECT_EQ(fLog->Codes(), std::vector<uint32>{'SkCl'});
+	EXPECT_FALSE(fWindow->IsHidden());
 	EXPECT_EQ(fWindow->Frame(), BRect(100, 100, 649, 331));
 }
 

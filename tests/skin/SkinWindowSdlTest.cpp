@@ -158,7 +158,7 @@ TEST_P(SkinWindowSdl, TheSecondaryButtonOpensTheMenuAndStartsNoDrag)
 	EXPECT_EQ(XPosition(), BPoint(120, 90));
 }
 
-TEST_P(SkinWindowSdl, TheCloseButtonHidesAndMinimiseMinimises)
+TEST_P(SkinWindowSdl, MinimiseMinimisesAndTheCloseButtonAsksToLeaveSkinMode)
 {
 	// Minimise at unit (248, 7).
 	Run("xdotool mousemove --sync 368 97 click 1");
@@ -174,12 +174,11 @@ TEST_P(SkinWindowSdl, TheCloseButtonHidesAndMinimiseMinimises)
 	ASSERT_TRUE(PumpUntil([&] { return XViewable(); }));
 	Pump(20);
 
-	// Close at unit (268, 7).
+	// Close at unit (268, 7): the main window is asked to leave skin mode, which hides it.
 	Run("xdotool mousemove --sync 388 97 click 1");
-	EXPECT_TRUE(PumpUntil([&] { return fWindow->IsHidden() && !XViewable(); }));
-	EXPECT_EQ(FindWindow("Wrenfold Player"), fWindow) << "hidden, not closed";
-	fLog->Drain();
-	EXPECT_TRUE(fLog->Messages().empty());
+	EXPECT_TRUE(PumpUntil([&] { return !fLog->Messages().empty(); }));
+	EXPECT_EQ(fLog->Codes(), std::vector<uint32>{'SkCl'});
+	EXPECT_FALSE(fWindow->IsHidden());
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, SkinWindowSdl,
