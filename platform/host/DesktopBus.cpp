@@ -5,8 +5,10 @@
 #include <Message.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <mutex>
+#include <string>
 
 namespace BPrivate {
 
@@ -15,10 +17,18 @@ const DesktopBus* LoadDesktopBus()
 	static std::once_flag once;
 	static const DesktopBus* bus = nullptr;
 	std::call_once(once, [] {
-		// Where the build puts it, then where the package installs it.
-		for (const char* path : {WF_DESKTOP_BUS_BUILT, WF_DESKTOP_BUS_INSTALLED}) {
+		// Where the build puts it, then where the package installs it beside the program
+		// (the path is relative to the program's folder).
+		std::string installed;
+		char program[4096];
+		const ssize_t length = readlink("/proc/self/exe", program, sizeof(program) - 1);
+		if (length > 0) {
+			std::string folder(program, size_t(length));
+			installed = folder.substr(0, folder.rfind('/') + 1) + WF_DESKTOP_BUS_INSTALLED;
+		}
+		for (const std::string& path : {std::string(WF_DESKTOP_BUS_BUILT), installed}) {
 			// Never closed: GLib cannot be unloaded.
-			void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+			void* module = path.empty() ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 			if (module == nullptr)
 				continue;
 			auto entry = reinterpret_cast<const DesktopBus* (*)()>(dlsym(module, "wf_desktop_bus"));
