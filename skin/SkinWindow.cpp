@@ -35,6 +35,27 @@ bool SkinWindow::QuitRequested()
 	return false;
 }
 
+void SkinWindow::Show()
+{
+	BWindow::Show();
+	_TickWhileShown();
+}
+
+void SkinWindow::Hide()
+{
+	BWindow::Hide();
+	_TickWhileShown();
+}
+
+void SkinWindow::_TickWhileShown()
+{
+	if (!Lock())
+		return;
+	if (view->vis != nullptr)
+		view->vis->SetTicking(!IsHidden());
+	Unlock();
+}
+
 void SkinWindow::ReloadSkin(int scale)
 {
 	if (!Lock())

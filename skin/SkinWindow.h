@@ -20,9 +20,15 @@ public:
 	~SkinWindow() override;
 
 	bool QuitRequested() override;
+	// The analyser ticks only while the window is shown.
+	void Show() override;
+	void Hide() override;
 
 	// Lays the window, the view and the analyser out for scale and redraws them.
 	void ReloadSkin(int scale);
 
 	SkinMainView* view;
+
+private:
+	void _TickWhileShown();
 };

@@ -7,6 +7,7 @@
 #include <Window.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "AudioBuf.h"
@@ -28,9 +29,19 @@ WinampVis::~WinampVis()
 
 void WinampVis::AttachedToWindow()
 {
-	delete runner;
-	BMessage tick(kMsgVisTick);
-	runner = new BMessageRunner(BMessenger(this), &tick, kVisTickInterval, -1);
+	SetTicking(false);
+	SetTicking(true);
+}
+
+void WinampVis::SetTicking(bool ticking)
+{
+	if (!ticking) {
+		delete runner;
+		runner = nullptr;
+	} else if (runner == nullptr) {
+		BMessage tick(kMsgVisTick);
+		runner = new BMessageRunner(BMessenger(this), &tick, kVisTickInterval, -1);
+	}
 }
 
 void WinampVis::MessageReceived(BMessage* message)
@@ -57,7 +68,18 @@ void WinampVis::Tick()
 		VisScopeSample(fSnapshot, scope);
 	} else
 		return;
-	Invalidate();
+	if (_PictureChanged())
+		Invalidate();
+}
+
+bool WinampVis::_PictureChanged()
+{
+	if (!fDrawn)
+		return true;
+	if (mode == 2)
+		return !std::equal(scope, scope + kVisScopePoints, fDrawnScope);
+	VisPlanUnits(mode, bars, peaks, fUnits);
+	return memcmp(fUnits, fDrawnUnits, sizeof(fUnits)) != 0;
 }
 
 rgb_color WinampVis::_Color(uint8 index) const
@@ -101,11 +123,14 @@ bool WinampVis::_DrawGrid()
 	return true;
 }
 
-void WinampVis::Draw(BRect)
+void WinampVis::Draw(BRect updateRect)
 {
 	// The dotted grid from its picture, then each row's runs of any other colour. Without
 	// the picture (it could not be made), the background in one fill and the dots as runs.
 	VisPlanUnits(mode, bars, peaks, fUnits);
+	fDrawn = updateRect.Contains(Bounds());
+	memcpy(fDrawnUnits, fUnits, sizeof(fUnits));
+	std::copy(scope, scope + kVisScopePoints, fDrawnScope);
 	uint8 firstPainted = kVisGridDot + 1;
 	if (!_DrawGrid()) {
 		SetHighColor(_Color(kVisBackground));

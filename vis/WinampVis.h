@@ -3,9 +3,11 @@
 //
 // Once attached it ticks 25 times a second ('VisT' from its own runner): each tick takes the
 // 512 most recent samples with VisAudioSnapshot and, in mode 1, moves the 75 bars and peak
-// marks, in mode 2 the 76 points of the trace, then redraws. Mode 0 draws the dotted grid
-// alone and computes nothing. Any click cycles analyser, oscilloscope, off; off clears the
-// bars, peaks and trace. Colours are the skin's analyser table, read while drawing.
+// marks, in mode 2 the 76 points of the trace, then redraws if the picture changed (after a
+// pause the bars and marks settle and nothing more is drawn). Mode 0 draws the dotted grid
+// alone and computes nothing. SetTicking stops the ticks while nobody can see them. Any click
+// cycles analyser, oscilloscope, off; off clears the bars, peaks and trace. Colours are the skin's
+// analyser table, read while drawing.
 //
 // Ownership: the runner and the FFT state are the view's (the FFT state is made on the
 // first analyser tick; when it cannot be allocated the bars sink to their floor, as for
@@ -43,6 +45,8 @@ public:
 
 	// One tick of the current mode (nothing in mode 0).
 	void Tick();
+	// Starts the runner if there is none, or deletes it; under the window's lock.
+	void SetTicking(bool ticking);
 
 	WinampSkin* skin;
 	int scale;
@@ -59,10 +63,15 @@ private:
 	bool _DrawGrid();
 	void _FillUnits(int32 row, int32 first, int32 last, uint8 color);
 	rgb_color _Color(uint8 index) const;
+	// Whether the current state looks different from what was last drawn whole.
+	bool _PictureChanged();
 
 	float fSnapshot[kVisSnapshotSize];
 	uint8 fUnits[kVisRows][kVisColumns];
 	VisSegment fSegments[kVisScopePoints - 1];
+	bool fDrawn = false; // what the last whole drawing showed:
+	uint8 fDrawnUnits[kVisRows][kVisColumns];
+	int32 fDrawnScope[kVisScopePoints];
 	std::unique_ptr<BBitmap> fGrid;
 	int fGridScale = 0;
 	rgb_color fGridBackground = {};

@@ -26,6 +26,7 @@
 #include "SkinMainView.h"
 #include "SkinWindow.h"
 #include "WinampSkin.h"
+#include "WinampVis.h"
 #include "WindowTesting.h"
 
 using namespace wf::testing;
@@ -360,6 +361,10 @@ TEST_F(SkinModeTest, SizeSmoothingAndTogglesFollowTheMenusAndSurviveLeavingSkinM
 	SkinWindow* player = Player();
 	EXPECT_EQ(Frames(), Stacked(20, 60, 2));
 	EXPECT_EQ(ReadPlayer<int>([](SkinMainView* view) { return view->scale; }), 2);
+	auto analyserTicks = [&] {
+		return ReadPlayer<bool>([](SkinMainView* view) { return view->vis->runner != nullptr; });
+	};
+	EXPECT_TRUE(analyserTicks());
 	// The standard window's playback views give way with it.
 	EXPECT_EQ(PlaybackViewsHidden(), std::vector<bool>(3, true));
 
@@ -406,6 +411,7 @@ TEST_F(SkinModeTest, SizeSmoothingAndTogglesFollowTheMenusAndSurviveLeavingSkinM
 	EXPECT_EQ(Status(), "Skin cleared — using default UI");
 	EXPECT_TRUE(MenuMarked('SkSm'));
 	EXPECT_EQ(PlaybackViewsHidden(), std::vector<bool>(3, false));
+	EXPECT_FALSE(analyserTicks()) << "nobody sees it";
 	Command('Sk2x');
 	EXPECT_EQ(Player(), player);
 	Load(skin);
@@ -418,6 +424,7 @@ TEST_F(SkinModeTest, SizeSmoothingAndTogglesFollowTheMenusAndSurviveLeavingSkinM
 	EXPECT_EQ(PixelAt(player, 200, 100), 0x204060u);
 	EXPECT_TRUE(fWindow->IsHidden());
 	EXPECT_EQ(Docked(), std::vector<bool>(3, true));
+	EXPECT_TRUE(analyserTicks());
 }
 
 TEST_F(SkinModeTest, HundredsOfEntriesAndBrokenArchivesLeaveNothingBehind)

@@ -53,6 +53,21 @@ int BandOf(int k)
 	return band;
 }
 
+// Counts its drawings.
+class CountingVis : public WinampVis
+{
+public:
+	using WinampVis::WinampVis;
+
+	void Draw(BRect updateRect) override
+	{
+		draws++;
+		WinampVis::Draw(updateRect);
+	}
+
+	int draws = 0;
+};
+
 class WinampVisTest : public ::testing::Test
 {
 protected:
@@ -84,7 +99,7 @@ protected:
 		fScale = scale;
 		fWindow = new BWindow(BRect(200, 200, 200 + 76 * scale - 1, 200 + 16 * scale - 1), "vis",
 		                      B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
-		fVis = new WinampVis(BRect(0, 0, 76 * scale - 1, 16 * scale - 1), &fSkin, scale);
+		fVis = new CountingVis(BRect(0, 0, 76 * scale - 1, 16 * scale - 1), &fSkin, scale);
 		fWindow->AddChild(fVis);
 		fWindow->Show();
 		ASSERT_TRUE(WaitUntilIdle(fWindow));
@@ -163,6 +178,14 @@ protected:
 		}
 	}
 
+	int Draws()
+	{
+		EXPECT_TRUE(fWindow->Lock());
+		int draws = static_cast<CountingVis*>(fVis)->draws;
+		fWindow->Unlock();
+		return draws;
+	}
+
 	WinampSkin fSkin;
 	BWindow* fWindow = nullptr;
 	WinampVis* fVis = nullptr;
@@ -219,6 +242,31 @@ TEST_F(WinampVisTest, SilenceAfterLoudAudioSinksTickByTick)
 		}
 	}
 	EXPECT_EQ(peak, 0.0) << "the peak mark is gone after about 75 ticks";
+}
+
+TEST_F(WinampVisTest, TicksThatChangeNothingOnTheScreenDrawNothing)
+{
+	Open(1);
+	Play(Sine(20), kFftSize);
+	Tick();
+	Silence();
+	Tick(80); // the bar and its peak mark sink to the floor
+	int draws = Draws();
+	Tick(10);
+	EXPECT_EQ(Draws(), draws);
+	Play(Sine(20), kFftSize);
+	Tick();
+	EXPECT_EQ(Draws(), draws + 1);
+	ExpectColumn(Units(), BandOf(20), 15, 15);
+
+	// The same trace twice is drawn once.
+	MouseDown(fWindow, BPoint(10, 5));
+	MouseUp(fWindow, BPoint(10, 5));
+	ASSERT_EQ(fVis->mode, 2);
+	Tick();
+	draws = Draws();
+	Tick();
+	EXPECT_EQ(Draws(), draws);
 }
 
 TEST_F(WinampVisTest, TheOscilloscopeDrawsAKnownSnapshotAndThenLiesFlat)
