@@ -31,6 +31,8 @@ MainWindow::MainWindow()
 
 	CenterOnScreen();
 	Show();
+	// Handled after the update that draws the first frame.
+	PostMessage(kMsgDesktopStart);
 }
 
 MainWindow::~MainWindow() = default;
@@ -121,6 +123,10 @@ void MainWindow::MessageReceived(BMessage* message)
 		}
 		break;
 	}
+	case kMsgDesktopStart:
+		fDesktop.Start();
+		_PublishToDesktop();
+		break;
 	case kMsgCredentials: {
 		// What the user began to type meanwhile is kept.
 		if (fLoginView->IsHidden() || fLoginView->EmailField()->Text()[0] != '\0' ||
