@@ -18,13 +18,23 @@ constexpr bigtime_t kSecond = 1000000;
 
 } // namespace
 
-DesktopPlayer::DesktopPlayer(BHandler* window)
-    : fSession("wrenfold", "Wrenfold", "org.wrenfold.Wrenfold", BMessenger(window))
+DesktopPlayer::DesktopPlayer(BHandler* window) : fWindow(window)
 {
+}
+
+DesktopPlayer::~DesktopPlayer() = default;
+
+void DesktopPlayer::Start()
+{
+	if (fSession == nullptr)
+		fSession = std::make_unique<MediaSession>("wrenfold", "Wrenfold", "org.wrenfold.Wrenfold",
+		                                          BMessenger(fWindow));
 }
 
 void DesktopPlayer::Publish(const PlaybackController& playback, bool signedIn, int32 volume)
 {
+	if (fSession == nullptr)
+		return;
 	const TrackInfo& current = playback.Current();
 	const bool haveTrack = signedIn && fTrackNumber != 0;
 	const uint64 number = haveTrack ? fTrackNumber : 0;
@@ -41,7 +51,7 @@ void DesktopPlayer::Publish(const PlaybackController& playback, bool signedIn, i
 			if (fArtLoaded)
 				track.artPath = ArtFilePath();
 		}
-		fSession.SetTrack(track);
+		fSession->SetTrack(track);
 		fPublishedNumber = number;
 		fPublishedArt = fArtLoaded;
 	}
@@ -54,7 +64,7 @@ void DesktopPlayer::Publish(const PlaybackController& playback, bool signedIn, i
 	// The session runs the clock on between ticks; telling it the same second again would
 	// set it back.
 	if (state != fState || elapsed != fElapsed) {
-		fSession.SetState(state, elapsed * kSecond);
+		fSession->SetState(state, elapsed * kSecond);
 		fState = state;
 		fElapsed = elapsed;
 	}
@@ -62,8 +72,8 @@ void DesktopPlayer::Publish(const PlaybackController& playback, bool signedIn, i
 	MediaSession::Abilities abilities;
 	abilities.canPlay = abilities.canPause = abilities.canSeek = abilities.canGoPrevious = playing;
 	abilities.canGoNext = haveTrack && current.allowSkip;
-	fSession.SetAbilities(abilities);
-	fSession.SetVolume(volume / 100.0);
+	fSession->SetAbilities(abilities);
+	fSession->SetVolume(volume / 100.0);
 }
 
 void DesktopPlayer::TrackChanged()
@@ -86,7 +96,8 @@ void DesktopPlayer::ArtLoaded(bool loaded)
 void DesktopPlayer::Seeked(int32 seconds)
 {
 	fElapsed = seconds;
-	fSession.Seeked(seconds * kSecond);
+	if (fSession != nullptr)
+		fSession->Seeked(seconds * kSecond);
 }
 
 bool DesktopPlayer::Translate(const BMessage& request, const PlaybackController& playback,

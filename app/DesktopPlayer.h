@@ -13,6 +13,8 @@
 
 #include <SupportDefs.h>
 
+#include <memory>
+
 class BHandler;
 class BMessage;
 class PlaybackController;
@@ -20,8 +22,13 @@ class PlaybackController;
 class DesktopPlayer
 {
 public:
-	// `window` gets the session's requests.
+	// `window` gets the session's requests once Start() has been called.
 	explicit DesktopPlayer(BHandler* window);
+	~DesktopPlayer();
+
+	// Puts the program on the desktop's bus. The window calls it after its first frame:
+	// the bus's libraries take milliseconds to load. Until then Publish only remembers.
+	void Start();
 
 	// Brings what the desktop shows up to date; cheap when nothing changed. Signed out there
 	// is nothing to play.
@@ -41,7 +48,8 @@ public:
 	               BMessage* action) const;
 
 private:
-	MediaSession fSession;
+	BHandler* fWindow;
+	std::unique_ptr<MediaSession> fSession;
 	uint64 fTracksSeen = 0;
 	uint64 fTrackNumber = 0; // 0: no track shown
 	bool fArtLoaded = false;

@@ -134,7 +134,7 @@ bool LoginView::TakeSignIn(std::string* email, std::string* password)
 	const char* address = fEmail->Text();
 	const char* secret = fPassword->Text();
 	if (address == nullptr || secret == nullptr || address[0] == '\0' || secret[0] == '\0') {
-		fMessage->SetText("Email and password are required.");
+		_SetMessage("Email and password are required.", B_FAILURE_COLOR);
 		return false;
 	}
 	*email = address;
@@ -148,8 +148,20 @@ void LoginView::ShowFailure(const char* error)
 {
 	// The line is as wide as the form between its insets; a cause too long for it wraps.
 	float width = Bounds().Width() + 1 - 2 * kSideInset;
-	fMessage->SetText(WrapText(fMessage, error != nullptr ? error : "", width).c_str());
+	_SetMessage(WrapText(fMessage, error != nullptr ? error : "", width).c_str(), B_FAILURE_COLOR);
 	fSignIn->SetEnabled(true);
+}
+
+void LoginView::ShowProgress(const char* text)
+{
+	_SetMessage(text, B_PANEL_TEXT_COLOR);
+}
+
+void LoginView::_SetMessage(const char* text, color_which colour)
+{
+	fMessage->SetHighUIColor(colour);
+	fMessage->SetText(text);
+	fMessage->Invalidate();
 }
 
 bool LoginView::Remember() const

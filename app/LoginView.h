@@ -33,9 +33,14 @@ public:
 	// A failed sign-in: the message line shows `error`, wrapped to the form's width (two
 	// lines at most, the middle of a longer one elided), and the button takes another try.
 	void ShowFailure(const char* error);
+	// The sign-in under way: `text` (empty clears it) on the message line in the panel's
+	// text colour, since the status line is not on the form.
+	void ShowProgress(const char* text);
 	bool Remember() const;
 
 private:
+	void _SetMessage(const char* text, color_which colour);
+
 	BTextControl* fEmail;
 	BTextControl* fPassword;
 	BButton* fSignIn;

@@ -31,6 +31,8 @@ MainWindow::MainWindow()
 
 	CenterOnScreen();
 	Show();
+	// Handled after the update that draws the first frame.
+	PostMessage(kMsgDesktopStart);
 }
 
 MainWindow::~MainWindow() = default;
@@ -111,6 +113,7 @@ void MainWindow::MessageReceived(BMessage* message)
 		bool ok = false;
 		message->FindBool("ok", &ok);
 		if (ok) {
+			fLoginView->ShowProgress("");
 			ShowPlayer();
 			SetStatus("Loading stations…");
 			fAwaitingStations = true;
@@ -120,6 +123,10 @@ void MainWindow::MessageReceived(BMessage* message)
 		}
 		break;
 	}
+	case kMsgDesktopStart:
+		fDesktop.Start();
+		_PublishToDesktop();
+		break;
 	case kMsgCredentials: {
 		// What the user began to type meanwhile is kept.
 		if (fLoginView->IsHidden() || fLoginView->EmailField()->Text()[0] != '\0' ||
@@ -432,6 +439,7 @@ void MainWindow::_HandleVolume(BMessage* message)
 
 void MainWindow::_SignIn(const std::string& email, const std::string& password)
 {
+	fLoginView->ShowProgress("Signing in…");
 	fCalls.AsyncLogin(email, password, fLoginView->Remember());
 }
 
@@ -479,9 +487,10 @@ void MainWindow::UpdateSkinView()
 	const std::vector<PandoraStation> stations = fCalls.Stations();
 	fSkinMode.UpdateView(PlayerView::RowTexts(stations));
 	// A station chosen before skin mode is marked in the list it opens with.
+	const std::string& token = fPlayback.StationToken();
 	int32 playing = -1;
-	for (size_t row = 0; row < stations.size() && !fPlayback.StationToken().empty(); row++) {
-		if (stations[row].stationToken == fPlayback.StationToken())
+	for (size_t row = 0; row < stations.size() && !token.empty(); row++) {
+		if (stations[row].stationToken == token)
 			playing = int32(row);
 	}
 	fSkinMode.MarkStation(playing);

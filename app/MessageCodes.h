@@ -12,10 +12,11 @@ enum : uint32
 	// "bm": BBitmap*, may be null, which the window takes; "file": bool, the art file holds
 	// that cover
 	kMsgArtLoaded = 'ArtL',
-	kMsgAuth = 'Auth',        // "ok": bool, "err": string
-	kMsgBalance = 'Blnc',     // "bal": int32, -100 ... 100
-	kMsgCredentials = 'Cred', // "email", "password": strings, the remembered sign-in
-	kMsgDecoded = 'Dcod',     // new PCM is in gAudio
+	kMsgAuth = 'Auth',         // "ok": bool, "err": string
+	kMsgBalance = 'Blnc',      // "bal": int32, -100 ... 100
+	kMsgCredentials = 'Cred',  // "email", "password": strings, the remembered sign-in
+	kMsgDesktopStart = 'Desk', // after the first frame: onto the desktop's bus
+	kMsgDecoded = 'Dcod',      // new PCM is in gAudio
 	kMsgEqToggle = 'EqTg',
 	kMsgError = 'Err_', // "e": string
 	kMsgLogin = 'Lgin',

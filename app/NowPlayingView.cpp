@@ -3,6 +3,28 @@
 #include <Bitmap.h>
 #include <Font.h>
 
+namespace {
+
+// Draws `text` from `at` on; a text wider than `room` ends in "…" within it, cut between
+// characters, rather than running off the view.
+void DrawFitted(BView* view, const std::string& text, BPoint at, float room)
+{
+	if (view->StringWidth(text.c_str()) <= room) {
+		view->DrawString(text.c_str(), at);
+		return;
+	}
+	std::string shown = text;
+	while (!shown.empty() && view->StringWidth((shown + "…").c_str()) > room) {
+		size_t cut = shown.size() - 1;
+		while (cut > 0 && (uint8(shown[cut]) & 0xC0) == 0x80)
+			cut--;
+		shown.erase(cut);
+	}
+	view->DrawString((shown + "…").c_str(), at);
+}
+
+} // namespace
+
 NowPlayingView::NowPlayingView(BRect frame)
     : BView(frame, "np", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW)
 {
@@ -35,6 +57,8 @@ void NowPlayingView::Draw(BRect)
 	BRect bounds = Bounds();
 	float h = bounds.bottom - bounds.top;
 	float x = h + 14;
+	// The texts keep a small margin from the right edge.
+	float room = bounds.right - 4 - x;
 
 	BRect square(0, 0, h - 1, h - 1);
 	if (art != nullptr) {
@@ -56,14 +80,14 @@ void NowPlayingView::Draw(BRect)
 	titleFont.SetSize(14);
 	SetFont(&titleFont);
 	SetHighUIColor(B_PANEL_TEXT_COLOR);
-	DrawString(title.empty() ? "No track loaded" : title.c_str(), BPoint(x, 16));
+	DrawFitted(this, title.empty() ? "No track loaded" : title, BPoint(x, 16), room);
 
 	BFont small(be_plain_font);
 	small.SetSize(12);
 	SetFont(&small);
 	SetHighColor(130, 130, 150);
-	DrawString(artist.c_str(), BPoint(x, 36));
-	DrawString(album.c_str(), BPoint(x, 54));
+	DrawFitted(this, artist, BPoint(x, 36), room);
+	DrawFitted(this, album, BPoint(x, 54), room);
 
 	if (rating == 1) {
 		SetHighColor(50, 190, 80);

@@ -1,13 +1,14 @@
-// MediaSession over GDBus: the MPRIS interfaces org.mpris.MediaPlayer2 and
-// org.mpris.MediaPlayer2.Player at /org/mpris/MediaPlayer2 on a private connection to the
-// session bus, served by a thread with a GMainContext of its own. Every GLib object lives
-// on that thread; the callers' side meets it only in the published record under fLock and
-// in idle sources attached to its context.
-#include <MediaSession.h>
+// MediaSession over GDBus, in the desktop-bus module (DesktopBus.h): the MPRIS interfaces
+// org.mpris.MediaPlayer2 and org.mpris.MediaPlayer2.Player at /org/mpris/MediaPlayer2 on a
+// private connection to the session bus, served by a thread with a GMainContext of its own.
+// Every GLib object lives on that thread; the callers' side meets it only in the published
+// record under fLock and in idle sources attached to its context.
+#include "DesktopBus.h"
 
 #include <gio/gio.h>
 
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -109,9 +110,37 @@ GVariant* Utf8(const std::string& text)
 
 } // namespace
 
-struct MediaSession::Impl
+using Request = MediaSession::Request;
+using State = MediaSession::State;
+using Track = MediaSession::Track;
+using Abilities = MediaSession::Abilities;
+using enum MediaSession::Request;
+using enum MediaSession::State;
+
+namespace {
+
+// The module has no kits: the clock is read here (system_time's clock, microseconds).
+bigtime_t Now()
 {
-	Impl(const char* name, const char* identity, const char* desktopEntry, BMessenger target);
+	timespec now;
+	clock_gettime(CLOCK_MONOTONIC, &now);
+	return bigtime_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+} // namespace
+
+struct BusSession final : BPrivate::BusMediaSession
+{
+	BusSession(const char* name, const char* identity, const char* desktopEntry,
+	           BPrivate::BusRequestHandler handler);
+	~BusSession() override;
+
+	void SetTrack(const Track& track) override;
+	void SetState(State state, bigtime_t position) override;
+	void Seeked(bigtime_t position) override;
+	void SetVolume(double volume) override;
+	void SetAbilities(const Abilities& abilities) override;
+	std::string BusName() const override;
 
 	// On the session's thread.
 	void Run();
@@ -131,7 +160,7 @@ struct MediaSession::Impl
 	void Changed(const char* property);
 	void ScheduleFlush();
 
-	// GDBus's callbacks, on the session's thread; `data` is the Impl.
+	// GDBus's callbacks, on the session's thread; `data` is the BusSession.
 	static void OnMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar* interface,
 	                         const gchar* method, GVariant* parameters,
 	                         GDBusMethodInvocation* invocation, gpointer data);
@@ -152,7 +181,7 @@ struct MediaSession::Impl
 	const std::string fIdentity;
 	const std::string fDesktopEntry;
 	const std::string fAddress;
-	const BMessenger fTarget;
+	const BPrivate::BusRequestHandler fHandler;
 
 	// What was published, and what the bus has not heard of yet.
 	mutable std::mutex fLock;
@@ -182,26 +211,40 @@ struct MediaSession::Impl
 	bool fTriedInstanceName = false;
 };
 
-MediaSession::Impl::Impl(const char* name, const char* identity, const char* desktopEntry,
-                         BMessenger target)
+BusSession::BusSession(const char* name, const char* identity, const char* desktopEntry,
+                       BPrivate::BusRequestHandler handler)
     : fName(name), fIdentity(identity), fDesktopEntry(desktopEntry), fAddress(SessionBusAddress()),
-      fTarget(target), fContext(g_main_context_new()), fCancellable(g_cancellable_new())
+      fHandler(std::move(handler)), fContext(g_main_context_new()),
+      fCancellable(g_cancellable_new())
 {
+	// Without a bus there is nothing to serve, so no thread either.
+	if (!fAddress.empty())
+		fThread = std::thread([this] { Run(); });
 }
 
-void MediaSession::Impl::OnMethodCall(GDBusConnection*, const gchar*, const gchar*,
-                                      const gchar* interface, const gchar* method,
-                                      GVariant* parameters, GDBusMethodInvocation* invocation,
-                                      gpointer data)
+BusSession::~BusSession()
 {
-	static_cast<Impl*>(data)->MethodCall(interface, method, parameters, invocation);
+	fStopping = true;
+	g_cancellable_cancel(fCancellable);
+	g_main_context_wakeup(fContext);
+	if (fThread.joinable())
+		fThread.join();
+	g_object_unref(fCancellable);
+	g_main_context_unref(fContext);
 }
 
-GVariant* MediaSession::Impl::OnGetProperty(GDBusConnection*, const gchar*, const gchar*,
-                                            const gchar* interface, const gchar* property,
-                                            GError** error, gpointer data)
+void BusSession::OnMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar* interface,
+                              const gchar* method, GVariant* parameters,
+                              GDBusMethodInvocation* invocation, gpointer data)
 {
-	Impl* impl = static_cast<Impl*>(data);
+	static_cast<BusSession*>(data)->MethodCall(interface, method, parameters, invocation);
+}
+
+GVariant* BusSession::OnGetProperty(GDBusConnection*, const gchar*, const gchar*,
+                                    const gchar* interface, const gchar* property, GError** error,
+                                    gpointer data)
+{
+	BusSession* impl = static_cast<BusSession*>(data);
 	std::lock_guard<std::mutex> hold(impl->fLock);
 	GVariant* value = impl->Property(interface, property);
 	if (value == nullptr)
@@ -209,9 +252,9 @@ GVariant* MediaSession::Impl::OnGetProperty(GDBusConnection*, const gchar*, cons
 	return value;
 }
 
-gboolean MediaSession::Impl::OnSetProperty(GDBusConnection*, const gchar*, const gchar*,
-                                           const gchar* interface, const gchar* property,
-                                           GVariant* value, GError** error, gpointer data)
+gboolean BusSession::OnSetProperty(GDBusConnection*, const gchar*, const gchar*,
+                                   const gchar* interface, const gchar* property, GVariant* value,
+                                   GError** error, gpointer data)
 {
 	if (g_strcmp0(interface, kPlayerInterface) != 0 || g_strcmp0(property, "Volume") != 0) {
 		g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_PROPERTY_READ_ONLY, "%s is read-only",
@@ -219,32 +262,32 @@ gboolean MediaSession::Impl::OnSetProperty(GDBusConnection*, const gchar*, const
 		return FALSE;
 	}
 	// The program applies it and publishes the volume it took.
-	static_cast<Impl*>(data)->Post(MediaSession::kSetVolume, 0,
-	                               std::max(0.0, g_variant_get_double(value)));
+	static_cast<BusSession*>(data)->Post(MediaSession::kSetVolume, 0,
+	                                     std::max(0.0, g_variant_get_double(value)));
 	return TRUE;
 }
 
-const GDBusInterfaceVTable MediaSession::Impl::kVTable = {
+const GDBusInterfaceVTable BusSession::kVTable = {
     OnMethodCall, OnGetProperty, OnSetProperty, {nullptr}};
 
-void MediaSession::Impl::OnNameAcquired(GDBusConnection*, const gchar* name, gpointer data)
+void BusSession::OnNameAcquired(GDBusConnection*, const gchar* name, gpointer data)
 {
-	Impl* impl = static_cast<Impl*>(data);
+	BusSession* impl = static_cast<BusSession*>(data);
 	std::lock_guard<std::mutex> hold(impl->fLock);
 	impl->fBusName = name;
 }
 
-gboolean MediaSession::Impl::OwnInstanceName(gpointer data)
+gboolean BusSession::OwnInstanceName(gpointer data)
 {
-	Impl* impl = static_cast<Impl*>(data);
+	BusSession* impl = static_cast<BusSession*>(data);
 	if (impl->fConnection != nullptr && !g_dbus_connection_is_closed(impl->fConnection))
 		impl->Own(kBusNamePrefix + impl->fName + ".instance" + std::to_string(getpid()));
 	return G_SOURCE_REMOVE;
 }
 
-void MediaSession::Impl::OnNameLost(GDBusConnection*, const gchar*, gpointer data)
+void BusSession::OnNameLost(GDBusConnection*, const gchar*, gpointer data)
 {
-	Impl* impl = static_cast<Impl*>(data);
+	BusSession* impl = static_cast<BusSession*>(data);
 	{
 		std::lock_guard<std::mutex> hold(impl->fLock);
 		impl->fBusName.clear();
@@ -261,21 +304,21 @@ void MediaSession::Impl::OnNameLost(GDBusConnection*, const gchar*, gpointer dat
 	}
 }
 
-void MediaSession::Impl::OnClosed(GDBusConnection*, gboolean, GError*, gpointer data)
+void BusSession::OnClosed(GDBusConnection*, gboolean, GError*, gpointer data)
 {
-	Impl* impl = static_cast<Impl*>(data);
+	BusSession* impl = static_cast<BusSession*>(data);
 	std::lock_guard<std::mutex> hold(impl->fLock);
 	impl->fConnected = false;
 	impl->fBusName.clear();
 }
 
-gboolean MediaSession::Impl::OnFlush(gpointer data)
+gboolean BusSession::OnFlush(gpointer data)
 {
-	static_cast<Impl*>(data)->Flush();
+	static_cast<BusSession*>(data)->Flush();
 	return G_SOURCE_REMOVE;
 }
 
-void MediaSession::Impl::Run()
+void BusSession::Run()
 {
 	g_main_context_push_thread_default(fContext);
 	Connect();
@@ -285,7 +328,7 @@ void MediaSession::Impl::Run()
 	g_main_context_pop_thread_default(fContext);
 }
 
-void MediaSession::Impl::Connect()
+void BusSession::Connect()
 {
 	if (fAddress.empty())
 		return;
@@ -317,7 +360,7 @@ void MediaSession::Impl::Connect()
 	Own(kBusNamePrefix + fName);
 }
 
-void MediaSession::Impl::Own(const std::string& busName)
+void BusSession::Own(const std::string& busName)
 {
 	if (fOwner != 0)
 		g_bus_unown_name(fOwner);
@@ -326,7 +369,7 @@ void MediaSession::Impl::Own(const std::string& busName)
 	                                      OnNameLost, this, nullptr);
 }
 
-void MediaSession::Impl::Disconnect()
+void BusSession::Disconnect()
 {
 	{
 		std::lock_guard<std::mutex> hold(fLock);
@@ -351,13 +394,13 @@ void MediaSession::Impl::Disconnect()
 	fNode = nullptr;
 }
 
-void MediaSession::Impl::Changed(const char* property)
+void BusSession::Changed(const char* property)
 {
 	fChanged.insert(property);
 	ScheduleFlush();
 }
 
-void MediaSession::Impl::ScheduleFlush()
+void BusSession::ScheduleFlush()
 {
 	if (!fConnected || fFlushPending)
 		return;
@@ -368,7 +411,7 @@ void MediaSession::Impl::ScheduleFlush()
 	g_source_unref(source);
 }
 
-void MediaSession::Impl::Flush()
+void BusSession::Flush()
 {
 	std::set<std::string> changed;
 	std::vector<bigtime_t> seeks;
@@ -402,19 +445,13 @@ void MediaSession::Impl::Flush()
 	}
 }
 
-void MediaSession::Impl::Post(Request request, int64 position, double volume) const
+void BusSession::Post(Request request, int64 position, double volume) const
 {
-	BMessage message(kRequest);
-	message.AddInt32(kRequestField, request);
-	if (request == kSeek || request == kSetPosition)
-		message.AddInt64(kPositionField, position);
-	if (request == kSetVolume)
-		message.AddDouble(kVolumeField, volume);
-	fTarget.SendMessage(&message);
+	fHandler(request, position, volume);
 }
 
-void MediaSession::Impl::MethodCall(const char* interface, const char* method, GVariant* parameters,
-                                    GDBusMethodInvocation* invocation)
+void BusSession::MethodCall(const char* interface, const char* method, GVariant* parameters,
+                            GDBusMethodInvocation* invocation)
 {
 	static const struct
 	{
@@ -456,22 +493,22 @@ void MediaSession::Impl::MethodCall(const char* interface, const char* method, G
 	g_dbus_method_invocation_return_value(invocation, nullptr);
 }
 
-std::string MediaSession::Impl::TrackPath(uint64 number) const
+std::string BusSession::TrackPath(uint64 number) const
 {
 	return "/org/" + PathPart(fName) + "/track/" + std::to_string(number);
 }
 
-bigtime_t MediaSession::Impl::CurrentPosition() const
+bigtime_t BusSession::CurrentPosition() const
 {
 	bigtime_t position = fPosition;
 	if (fState == kPlaying)
-		position += system_time() - fPositionTime;
+		position += Now() - fPositionTime;
 	if (fTrack.length > 0)
 		position = std::min(position, fTrack.length);
 	return std::max<bigtime_t>(0, position);
 }
 
-GVariant* MediaSession::Impl::Metadata() const
+GVariant* BusSession::Metadata() const
 {
 	GVariantBuilder metadata;
 	g_variant_builder_init(&metadata, G_VARIANT_TYPE("a{sv}"));
@@ -500,7 +537,7 @@ GVariant* MediaSession::Impl::Metadata() const
 	return g_variant_builder_end(&metadata);
 }
 
-GVariant* MediaSession::Impl::Property(const char* interface, const char* property) const
+GVariant* BusSession::Property(const char* interface, const char* property) const
 {
 	const std::string name = property;
 	if (g_strcmp0(interface, kRootInterface) == 0) {
@@ -540,73 +577,53 @@ GVariant* MediaSession::Impl::Property(const char* interface, const char* proper
 	return nullptr;
 }
 
-// #pragma mark - MediaSession
+// #pragma mark - the caller's side
 
-MediaSession::MediaSession(const char* name, const char* identity, const char* desktopEntry,
-                           BMessenger target)
-    : fImpl(std::make_unique<Impl>(name, identity, desktopEntry, target))
+void BusSession::SetTrack(const Track& track)
 {
-	// Without a bus there is nothing to serve, so no thread either.
-	if (!fImpl->fAddress.empty())
-		fImpl->fThread = std::thread([impl = fImpl.get()] { impl->Run(); });
-}
-
-MediaSession::~MediaSession()
-{
-	fImpl->fStopping = true;
-	g_cancellable_cancel(fImpl->fCancellable);
-	g_main_context_wakeup(fImpl->fContext);
-	if (fImpl->fThread.joinable())
-		fImpl->fThread.join();
-	g_object_unref(fImpl->fCancellable);
-	g_main_context_unref(fImpl->fContext);
-}
-
-void MediaSession::SetTrack(const Track& track)
-{
-	std::lock_guard<std::mutex> hold(fImpl->fLock);
-	Track& current = fImpl->fTrack;
+	std::lock_guard<std::mutex> hold(fLock);
+	Track& current = fTrack;
 	if (track.number == current.number && track.title == current.title &&
 	    track.artist == current.artist && track.album == current.album &&
 	    track.length == current.length && track.artPath == current.artPath)
 		return;
 	current = track;
-	fImpl->Changed("Metadata");
+	Changed("Metadata");
 }
 
-void MediaSession::SetState(State state, bigtime_t position)
+void BusSession::SetState(State state, bigtime_t position)
 {
-	std::lock_guard<std::mutex> hold(fImpl->fLock);
-	if (state != fImpl->fState) {
-		fImpl->fState = state;
-		fImpl->Changed("PlaybackStatus");
+	std::lock_guard<std::mutex> hold(fLock);
+	if (state != fState) {
+		fState = state;
+		Changed("PlaybackStatus");
 	}
-	fImpl->fPosition = position;
-	fImpl->fPositionTime = system_time();
+	fPosition = position;
+	fPositionTime = Now();
 }
 
-void MediaSession::Seeked(bigtime_t position)
+void BusSession::Seeked(bigtime_t position)
 {
-	std::lock_guard<std::mutex> hold(fImpl->fLock);
-	fImpl->fPosition = position;
-	fImpl->fPositionTime = system_time();
-	fImpl->fSeeks.push_back(position);
-	fImpl->ScheduleFlush();
+	std::lock_guard<std::mutex> hold(fLock);
+	fPosition = position;
+	fPositionTime = Now();
+	fSeeks.push_back(position);
+	ScheduleFlush();
 }
 
-void MediaSession::SetVolume(double volume)
+void BusSession::SetVolume(double volume)
 {
-	std::lock_guard<std::mutex> hold(fImpl->fLock);
-	if (volume == fImpl->fVolume)
+	std::lock_guard<std::mutex> hold(fLock);
+	if (volume == fVolume)
 		return;
-	fImpl->fVolume = volume;
-	fImpl->Changed("Volume");
+	fVolume = volume;
+	Changed("Volume");
 }
 
-void MediaSession::SetAbilities(const Abilities& abilities)
+void BusSession::SetAbilities(const Abilities& abilities)
 {
-	std::lock_guard<std::mutex> hold(fImpl->fLock);
-	Abilities& current = fImpl->fAbilities;
+	std::lock_guard<std::mutex> hold(fLock);
+	Abilities& current = fAbilities;
 	const std::pair<const char*, bool Abilities::*> flags[] = {
 	    {"CanPlay", &Abilities::canPlay},
 	    {"CanPause", &Abilities::canPause},
@@ -616,13 +633,20 @@ void MediaSession::SetAbilities(const Abilities& abilities)
 	};
 	for (const auto& [name, flag] : flags) {
 		if (current.*flag != abilities.*flag)
-			fImpl->Changed(name);
+			Changed(name);
 	}
 	current = abilities;
 }
 
-std::string MediaSession::BusName() const
+std::string BusSession::BusName() const
 {
-	std::lock_guard<std::mutex> hold(fImpl->fLock);
-	return fImpl->fBusName;
+	std::lock_guard<std::mutex> hold(fLock);
+	return fBusName;
+}
+
+BPrivate::BusMediaSession* NewBusMediaSession(const char* name, const char* identity,
+                                              const char* desktopEntry,
+                                              BPrivate::BusRequestHandler handler)
+{
+	return new BusSession(name, identity, desktopEntry, std::move(handler));
 }

@@ -21,6 +21,10 @@
 #include <Messenger.h>
 #include <OS.h>
 
+namespace BPrivate {
+class BusMediaSession;
+}
+
 class MediaSession
 {
 public:
@@ -96,8 +100,7 @@ public:
 	std::string BusName() const;
 
 private:
-	struct Impl;
-	std::unique_ptr<Impl> fImpl;
+	std::unique_ptr<BPrivate::BusMediaSession> fBus; // null without a desktop bus
 };
 
 #endif

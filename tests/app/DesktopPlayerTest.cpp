@@ -205,13 +205,14 @@ TEST_F(DesktopPlayerTest, ABusThatGoesAwayLeavesTheProgramPlaying)
 	setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
 	StartService();
 	StartProgram();
-	setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
+	// The program goes onto the bus after its first frame.
 	EXPECT_TRUE(WaitFor([&] {
 		return RunCommand({"gdbus", "call", "--address", address, "--dest", "org.freedesktop.DBus",
 		                   "--object-path", "/org/freedesktop/DBus", "--method",
 		                   "org.freedesktop.DBus.NameHasOwner",
 		                   "org.mpris.MediaPlayer2.wrenfold"}) == "(true,)";
 	}));
+	setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
 	bus.reset();
 
 	SignInAndLoadStations();

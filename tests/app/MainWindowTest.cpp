@@ -98,11 +98,29 @@ TEST_F(AppTest, SignInFailuresShowInTheForm)
 	ASSERT_TRUE(fWindow->Lock());
 	auto* form = static_cast<LoginView*>(fWindow->FindView("loginView"));
 	EXPECT_TRUE(form->SignInButton()->IsEnabled());
+	// In the failure colour again after "Signing in…" in the text colour.
+	EXPECT_EQ(form->MessageLine()->HighColor(), ui_color(B_FAILURE_COLOR));
 	fWindow->Unlock();
 	EXPECT_TRUE(FormShown());
 	EXPECT_EQ(CountRequests("auth.userLogin"), 1);
 	// A failed sign-in is not remembered.
 	EXPECT_EQ(ReadFile(fHome + "/config/settings/Wrenfold/credentials"), "");
+}
+
+// The status line is on the player panel; while the service answers, the form says so.
+TEST_F(AppTest, TheFormSaysSigningInUntilTheServiceAnswers)
+{
+	StartService();
+	devservice::FaultRule slow;
+	slow.fault = devservice::Fault::Slow;
+	slow.method = "auth.userLogin";
+	slow.delayMs = 1500;
+	fService->InjectFault(slow);
+	StartProgram();
+	SignIn(kEmail, "demo");
+	EXPECT_TRUE(WaitFor([&] { return FormMessage() == "Signing in…"; })) << FormMessage();
+	ASSERT_TRUE(WaitFor([&] { return PlayerShown(); }));
+	EXPECT_EQ(FormMessage(), "");
 }
 
 TEST_F(AppTest, SigningInWithRememberMeSavesTheAddress)
@@ -195,8 +213,9 @@ TEST_F(AppTest, SignOutShowsTheFormAndForgetsTheStations)
 	EXPECT_TRUE(StationRows().empty());
 	EXPECT_EQ(NowPlayingTitle(), "");
 	EXPECT_EQ(TimeLabel(), "--:-- / --:--");
-	// The title named the track; it no longer plays.
+	// The title named the track; it no longer plays. The form has nothing to say.
 	EXPECT_STREQ(fWindow->Title(), "Wrenfold");
+	EXPECT_EQ(FormMessage(), "");
 	BRect bounds = WindowBounds();
 	EXPECT_EQ(bounds.Width(), 419);
 	EXPECT_EQ(bounds.Height(), 229);

@@ -101,6 +101,43 @@ TEST_F(NowPlayingViewTest, ArtIsScaledIntoTheWholeSquare)
 	EXPECT_NE(Pixel(85, 4 + 40), 0x20c040u);
 }
 
+// Texts too long for the view end in "…" short of its right edge instead of being cut by
+// it; those that fit are drawn whole, the same as before.
+TEST_F(NowPlayingViewTest, LongTextsEndInAnEllipsisInsideTheView)
+{
+	const std::string word = "\xd0\x94\xd0\xbb\xd0\xb8\xd0\xbd\xd0\xbd\xd0\xbe "; // "Длинно "
+	std::string longText;
+	for (int i = 0; i < 20; i++)
+		longText += word;
+	int32 width = 0, height = 0;
+	// The right margin of the view, over the three text lines.
+	const BRect margin(400 - 4, 4, 399, 4 + 60);
+	for (int line = 0; line < 3; line++) {
+		SCOPED_TRACE(line);
+		Update([&] {
+			fView->title = line == 0 ? longText : "Song";
+			fView->artist = line == 1 ? longText : "";
+			fView->album = line == 2 ? longText : "";
+		});
+		std::vector<uint32> pixels = ReadPixels(fWindow, &width, &height);
+		uint32 background = Rgb(pixels[size_t(margin.top) * size_t(width) + 399]);
+		for (int32 y = int32(margin.top); y <= int32(margin.bottom); y++)
+			for (int32 x = int32(margin.left); x <= int32(margin.right); x++)
+				ASSERT_EQ(Rgb(pixels[size_t(y) * size_t(width) + size_t(x)]), background)
+				    << x << ", " << y;
+	}
+	// Up to where the ellipsis starts, the text is drawn as it would be whole.
+	Update([&] { fView->title = longText, fView->artist = "", fView->album = ""; });
+	std::vector<uint32> elided = ReadPixels(fWindow, &width, &height);
+	Update([&] { fView->title = word + word; });
+	std::vector<uint32> whole = ReadPixels(fWindow, &width, &height);
+	for (int32 y = 4; y < 4 + 20; y++)
+		for (int32 x = 98; x < 98 + 80; x++)
+			ASSERT_EQ(elided[size_t(y) * size_t(width) + size_t(x)],
+			          whole[size_t(y) * size_t(width) + size_t(x)])
+			    << x << ", " << y;
+}
+
 TEST_F(NowPlayingViewTest, TheRatingLineTakesItsColour)
 {
 	struct Case
