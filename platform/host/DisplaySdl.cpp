@@ -799,12 +799,27 @@ void DisplaySdl::_KeepGrab()
 	    (state & (Button1Mask | Button2Mask | Button3Mask)) != 0)
 		return;
 	// Events sent before the query's reply are queued by now, so a release missing from the
-	// queues went elsewhere.
-	if (ReleaseQueued(display))
-		return;
+	// queues went elsewhere. A queued one ends the press in its turn; the grab, though, must
+	// go now: an ungrab with the release's own time would come before the grab just taken,
+	// and X would ignore it.
+	const bool releaseQueued = ReleaseQueued(display);
 	_GrabPointer(0, CurrentTime);
-	_PointerEvent(DisplayInput::kMouseUp, _IdForX(window), (float)rootX, (float)rootY, 0,
-	              system_time());
+	if (releaseQueued)
+		return;
+	const int32 id = _IdForX(window);
+	const float releasedX = (float)rootX, releasedY = (float)rootY;
+	uint32 held;
+	bool moved;
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		held = fButtons;
+		moved = fPointerX != releasedX || fPointerY != releasedY;
+	}
+	// The moves made while SDL had let go went elsewhere too: the press first follows the
+	// pointer to where it was released, so that a drag ends there.
+	if (held != 0 && moved)
+		_PointerEvent(DisplayInput::kMouseMoved, id, releasedX, releasedY, held, system_time());
+	_PointerEvent(DisplayInput::kMouseUp, id, releasedX, releasedY, 0, system_time());
 }
 
 void DisplaySdl::_SetXTitle(unsigned long xWindow, const std::string& title)
