@@ -217,8 +217,12 @@ int RunWithPrivateKeyring(const char* test, const std::vector<std::string>& envi
 	std::vector<std::string> variables = environment;
 	variables.push_back("XDG_DATA_HOME=" + root + "/data");
 	variables.push_back("XDG_RUNTIME_DIR=" + root + "/run");
+	// Started only once the keyring has the service's name, which it takes a moment after
+	// it returns: a call before that would have the bus start a second keyring, and the
+	// child could stop the wrong one.
 	std::string script = "printf wrenfold | gnome-keyring-daemon --unlock --components=secrets"
-	                     " >/dev/null 2>&1; exec \"$@\"";
+	                     " >/dev/null 2>&1; gdbus wait --session --timeout 10"
+	                     " org.freedesktop.secrets; exec \"$@\"";
 	int status =
 	    RunChild(test, variables, {"dbus-run-session", "--", "bash", "-c", script, "bash"});
 	std::string cleanup = "rm -rf '" + root + "'";
