@@ -5,6 +5,8 @@
 #include <Message.h>
 
 #include <dlfcn.h>
+#include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -17,16 +19,23 @@ const DesktopBus* LoadDesktopBus()
 	static std::once_flag once;
 	static const DesktopBus* bus = nullptr;
 	std::call_once(once, [] {
-		// Where the build puts it, then where the package installs it beside the program
-		// (the path is relative to the program's folder).
+		// Beside the program where the package installs it (relative to the program's
+		// folder); the build's copy only for a program inside the build, so an installed
+		// program never loads a module from the folder it was built in.
 		std::string installed;
+		std::string built;
 		char program[4096];
 		const ssize_t length = readlink("/proc/self/exe", program, sizeof(program) - 1);
 		if (length > 0) {
-			std::string folder(program, size_t(length));
-			installed = folder.substr(0, folder.rfind('/') + 1) + WF_DESKTOP_BUS_INSTALLED;
+			std::string path(program, size_t(length));
+			installed = path.substr(0, path.rfind('/') + 1) + WF_DESKTOP_BUS_INSTALLED;
+			char* folder = realpath(WF_BUILD_FOLDER, nullptr);
+			if (folder != nullptr && path.compare(0, strlen(folder), folder) == 0 &&
+			    path[strlen(folder)] == '/')
+				built = WF_DESKTOP_BUS_BUILT;
+			free(folder);
 		}
-		for (const std::string& path : {std::string(WF_DESKTOP_BUS_BUILT), installed}) {
+		for (const std::string& path : {installed, built}) {
 			// Never closed: GLib cannot be unloaded.
 			void* module = path.empty() ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 			if (module == nullptr)

@@ -15,12 +15,14 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
 // Last: Xlib's macros (None, Status, Bool …) must not reach the kits' headers.
 #define SDL_VIDEO_DRIVER_X11 1
 #include <SDL_syswm.h>
 #include <X11/Xutil.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 namespace wf {
@@ -140,8 +142,11 @@ DisplaySdl::~DisplaySdl()
 		return;
 	for (auto& [id, native] : fNative)
 		SDL_DestroyWindow(native.window);
-	if (fPut != nullptr)
+	if (fPut != nullptr) {
+		for (auto& [id, pixels] : fPixels)
+			_DropSegment(pixels);
 		xcb_disconnect(static_cast<xcb_connection_t*>(fPut));
+	}
 	SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -321,7 +326,11 @@ void DisplaySdl::_Destroyed(int32 id)
 {
 	{
 		std::lock_guard<std::mutex> lock(fPixelLock);
-		fPixels.erase(id);
+		auto it = fPixels.find(id);
+		if (it != fPixels.end()) {
+			_DropSegment(it->second);
+			fPixels.erase(it);
+		}
 	}
 	fRequests.push_back({kDestroy, id, {}, false});
 	Wake();
@@ -519,17 +528,94 @@ bool DisplaySdl::_OpenPutConnection()
 		xcb_disconnect(connection);
 		return false;
 	}
+	const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection, &xcb_shm_id);
 	std::lock_guard<std::mutex> lock(fPixelLock);
 	fPutGc = xcb_generate_id(connection);
 	xcb_create_gc(connection, fPutGc, screen.data->root, 0, nullptr);
+	if (shm != nullptr && shm->present)
+		fShmCompletion = shm->first_event + XCB_SHM_COMPLETION;
 	fPut = connection;
 	return true;
 }
 
-void DisplaySdl::_PutPixels(const Pixels& pixels, int32 left, int32 top, int32 width, int32 height)
+bool DisplaySdl::_MakeSegment(Pixels& pixels)
+{
+	auto* connection = static_cast<xcb_connection_t*>(fPut);
+	int id = shmget(IPC_PRIVATE, kPutBytes, IPC_CREAT | 0600);
+	if (id < 0)
+		return false;
+	void* data = shmat(id, nullptr, 0);
+	uint32 segment = xcb_generate_id(connection);
+	xcb_generic_error_t* error = nullptr;
+	if (data != (void*)-1)
+		error = xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, id, 1));
+	// Gone once both sides have let go of it.
+	shmctl(id, IPC_RMID, nullptr);
+	if (data == (void*)-1 || error != nullptr) {
+		// A server elsewhere, or one that cannot: the pixels go in the requests.
+		free(error);
+		if (data != (void*)-1)
+			shmdt(data);
+		fShmCompletion = -1;
+		return false;
+	}
+	pixels.shmSeg = segment;
+	pixels.shmData = static_cast<uint8*>(data);
+	pixels.shmBusy = false;
+	return true;
+}
+
+void DisplaySdl::_DropSegment(Pixels& pixels)
+{
+	if (pixels.shmSeg == 0)
+		return;
+	// The server reads what was put before it detaches.
+	auto* connection = static_cast<xcb_connection_t*>(fPut);
+	xcb_shm_detach(connection, pixels.shmSeg);
+	xcb_flush(connection);
+	shmdt(pixels.shmData);
+	pixels.shmSeg = 0;
+	pixels.shmData = nullptr;
+}
+
+void DisplaySdl::_TakeCompletions(bool read)
+{
+	auto* connection = static_cast<xcb_connection_t*>(fPut);
+	// Besides completions only errors come, of puts to windows that are gone. One read of
+	// the socket brings all that waits there.
+	for (xcb_generic_event_t* event = read ? xcb_poll_for_event(connection)
+	                                       : xcb_poll_for_queued_event(connection);
+	     event != nullptr; event = xcb_poll_for_queued_event(connection)) {
+		if ((event->response_type & 0x7f) == fShmCompletion) {
+			uint32 segment = reinterpret_cast<xcb_shm_completion_event_t*>(event)->shmseg;
+			for (auto& [id, pixels] : fPixels) {
+				if (pixels.shmSeg == segment)
+					pixels.shmBusy = false;
+			}
+		}
+		free(event);
+	}
+}
+
+void DisplaySdl::_PutPixels(Pixels& pixels, int32 left, int32 top, int32 width, int32 height)
 {
 	auto* connection = static_cast<xcb_connection_t*>(fPut);
 	size_t rowBytes = (size_t)width * 4;
+	if (fShmCompletion >= 0 && pixels.shmBusy)
+		_TakeCompletions(false);
+	if (fShmCompletion >= 0 && pixels.shmBusy)
+		_TakeCompletions(true); // the last frame's completion, 40 ms ago, waits in the socket
+	if (fShmCompletion >= 0 && !pixels.shmBusy && (pixels.shmSeg != 0 || _MakeSegment(pixels))) {
+		for (int32 y = 0; y < height; y++)
+			memcpy(pixels.shmData + y * rowBytes,
+			       pixels.shadow.data() + ((size_t)(top + y) * pixels.width + left) * 4, rowBytes);
+		xcb_shm_put_image(connection, pixels.xWindow, fPutGc, width, height, 0, 0, width, height,
+		                  left, top, 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 1, pixels.shmSeg, 0);
+		pixels.shmBusy = true;
+		xcb_flush(connection);
+		fPutPending = true;
+		return;
+	}
 	const uint8* data = pixels.shadow.data() + (size_t)top * pixels.width * 4;
 	if (width != pixels.width) {
 		fPutRows.resize(rowBytes * height);
@@ -548,9 +634,7 @@ void DisplaySdl::_SyncPuts()
 {
 	auto* connection = static_cast<xcb_connection_t*>(fPut);
 	free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-	// What came meanwhile can only be errors of puts to windows that are gone.
-	while (xcb_generic_event_t* event = xcb_poll_for_event(connection))
-		free(event);
+	_TakeCompletions(true);
 	fPutPending = false;
 }
 

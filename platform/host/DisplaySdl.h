@@ -67,8 +67,13 @@ private:
 		bool dirty = false;
 		int32 left = 0, top = 0, right = -1, bottom = -1;
 		// On X, once the window exists there and its visual has our pixels' layout: small
-		// changes are put by the presenting thread itself (see fPutDisplay).
+		// changes are put by the presenting thread itself (see fPut).
 		unsigned long xWindow = 0;
+		// A segment shared with the server that a change is copied into, so that its pixels
+		// do not travel through the socket; busy until the server says it has read it.
+		uint32 shmSeg = 0;
+		uint8* shmData = nullptr;
+		bool shmBusy = false;
 	};
 
 	struct Native
@@ -91,7 +96,13 @@ private:
 	bool _OpenPutConnection();
 	// With fPixelLock: sends a rectangle of the copy to X on that connection, waiting for
 	// nothing.
-	void _PutPixels(const Pixels& pixels, int32 left, int32 top, int32 width, int32 height);
+	void _PutPixels(Pixels& pixels, int32 left, int32 top, int32 width, int32 height);
+	// With fPixelLock: gives pixels a shared segment; false when the server takes none.
+	bool _MakeSegment(Pixels& pixels);
+	void _DropSegment(Pixels& pixels);
+	// With fPixelLock: notes the segments the server is done with, from what XCB has
+	// queued, or with read also from what waits in the socket.
+	void _TakeCompletions(bool read);
 	// With fPixelLock: returns when the server has done every put sent so far.
 	void _SyncPuts();
 	// On X: waits for X, a wake-up or the timeout; true when SDL has events to pump.
@@ -129,6 +140,7 @@ private:
 	// change still goes through SDL, after the server has done this connection's puts.
 	void* fPut = nullptr; // xcb_connection_t
 	uint32 fPutGc = 0;
+	int fShmCompletion = -1;     // the shared-memory extension's completion event; -1: no segments
 	std::vector<uint8> fPutRows; // a rectangle's rows, packed for the request
 	bool fPutPending = false;    // puts not yet known to be done by the server
 	bool fPutTried = false;      // main thread

@@ -298,7 +298,6 @@ int32 FontEngine::Impl::StyleFor(const BFont& font)
 	auto entry = std::make_unique<Style>();
 	entry->family = family;
 	entry->style = style;
-	entry->face = -1;
 	entry->fallbacks = nullptr;
 	entry->fallbacksMade = false;
 	entry->face = StandardFace(family, style);

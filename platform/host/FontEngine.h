@@ -2,15 +2,15 @@
 //
 // It resolves a BFont's family and style to a font file through fontconfig (the standard
 // fonts' files are opened directly, and fontconfig starts when something else is asked
-// for: another family, or a character they lack), finds for each
-// character the face that has it (the font's own face first, then the installed fonts in
-// fontconfig's order of preference, colour-bitmap fonts left out), and keeps every glyph
-// it has rendered, keyed by face, size and glyph, so a repeated glyph costs a table look-up.
+// for: another family, or a character they lack), finds for each character the face that
+// has it (the font's own face first, then the installed fonts in fontconfig's order of
+// preference, colour-bitmap fonts left out), and keeps every glyph it has rendered, keyed
+// by face, size and glyph, so a repeated glyph costs a table look-up.
 //
 // Every call may come from any thread: one lock guards FreeType, fontconfig and the
 // caches, and glyph visitors run while it is held (they must not call back into the
-// engine). When FreeType or fontconfig cannot start, widths and heights are 0 and nothing
-// is drawn.
+// engine). Text in a font that neither a standard file nor fontconfig provides (FreeType or
+// fontconfig could not start, say) has widths and heights of 0 and draws nothing.
 #ifndef FONT_ENGINE_H
 #define FONT_ENGINE_H
 
