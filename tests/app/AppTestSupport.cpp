@@ -306,9 +306,10 @@ void AppTest::ChooseStation(int32 row)
 void AppTest::SignInAndLoadStations()
 {
 	SignIn("demo@wrenfold.test", "demo");
-	// A key store slowed past its limit by a loaded machine adds its notice after the prompt;
-	// what the callers need is the prompt.
-	ASSERT_TRUE(WaitFor([&] { return Status().rfind("Select a station.", 0) == 0; })) << Status();
+	// What the callers need is the list. The prompt is no sign of it: a key store slowed past
+	// its limit by a loaded machine puts its notice beside the prompt, or in its place when
+	// the list came first.
+	ASSERT_TRUE(WaitFor([&] { return !StationRows().empty(); })) << Status();
 }
 
 BWindow* AppTest::SearchStations(const char* text)
