@@ -2,6 +2,7 @@
 // the test's own, once without a window manager and once under openbox. A borderless window
 // dragged by hand keeps the pressed point under the pointer to the pixel, a view holding the
 // pointer hears it outside its window and the release there, and MoveTo lands where asked.
+// Under openbox a resize stops at the window's size limits.
 // Skipped outside scripts/session-run (no WF_TEST_DISPLAY), like the other real-display tests.
 #include <View.h>
 #include <Window.h>
@@ -274,6 +275,28 @@ TEST_P(SdlDrag, AFocusChangeMidDragKeepsItsMovesAndRelease)
 	if (other->Lock())
 		other->Quit();
 	Close(window, deleted);
+}
+
+// A resize asked of the window manager below the window's size limits stops at them.
+TEST_P(SdlDrag, AResizeBelowTheSizeLimitsStopsAtThem)
+{
+	if (!GetParam().windowManager)
+		GTEST_SKIP() << "only a window manager holds a window to its size hints";
+	BWindow* window = new BWindow(BRect(300, 200, 499, 319), "limits test", B_TITLED_WINDOW, 0);
+	window->SetSizeLimits(149, 32767, 99, 32767);
+	window->Show();
+	ASSERT_TRUE(WaitUntilIdle(window));
+	Pump(20);
+	RunWhilePumping("xdotool search --name '^limits test$' windowsize 60 40");
+	bigtime_t limit = system_time() + 10000000;
+	while (system_time() < limit && window->Frame().Width() != 149)
+		Pump(10);
+	Pump(20);
+	EXPECT_EQ(window->Frame().Width(), 149);
+	EXPECT_EQ(window->Frame().Height(), 99);
+	if (window->Lock())
+		window->Quit();
+	Pump(20);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, SdlDrag,
