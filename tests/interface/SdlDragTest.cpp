@@ -186,6 +186,16 @@ protected:
 		EXPECT_EQ(XPosition(), where);
 	}
 
+	// Quits the window and pumps until it is gone.
+	void Close(BWindow* window, const std::atomic<bool>& deleted)
+	{
+		if (window->Lock())
+			window->Quit();
+		bigtime_t limit = system_time() + 10000000;
+		while (!deleted && system_time() < limit)
+			Pump(1);
+	}
+
 	std::unique_ptr<PrivateXServer> fX;
 	DisplaySdl* fSdl = nullptr; // owned by DisplayServer once installed
 };
@@ -225,12 +235,7 @@ TEST_P(SdlDrag, TheWindowFollowsThePointerAndAHeldViewHearsItOutside)
 	EXPECT_EQ(releases[0], BPoint(700, 450));
 	EXPECT_EQ(releases[1], BPoint(1000, 760));
 	EXPECT_EQ(window->Frame().LeftTop(), BPoint(690, 440));
-
-	if (window->Lock())
-		window->Quit();
-	limit = system_time() + 10000000;
-	while (!deleted && system_time() < limit)
-		Pump(1);
+	Close(window, deleted);
 }
 
 // The focus moves while a drag is under way (without a window manager the display gives a
@@ -243,7 +248,6 @@ TEST_P(SdlDrag, AFocusChangeMidDragKeepsItsMovesAndRelease)
 	window->Show();
 	ASSERT_TRUE(WaitUntilIdle(window));
 	ExpectAt(window, kFrame.LeftTop());
-	std::atomic<bool> otherDeleted{false};
 	BWindow* other = new BWindow(BRect(700, 500, 799, 579), "elsewhere", B_TITLED_WINDOW, 0);
 	other->Show();
 	ASSERT_TRUE(WaitUntilIdle(other));
@@ -270,11 +274,7 @@ TEST_P(SdlDrag, AFocusChangeMidDragKeepsItsMovesAndRelease)
 
 	if (other->Lock())
 		other->Quit();
-	if (window->Lock())
-		window->Quit();
-	limit = system_time() + 10000000;
-	while (!deleted && system_time() < limit)
-		Pump(1);
+	Close(window, deleted);
 }
 
 // A resize asked of the window manager below the window's size limits stops at them.
