@@ -16,6 +16,15 @@
 #include "StationSearchWindow.h"
 #include "TrackDecoder.h"
 
+namespace {
+
+// The frame sizes the two panels are laid out for; the window may grow beyond them, never
+// shrink below (the controls do not move with the frame).
+const BPoint kLoginSize(419, 229);
+const BPoint kPlayerSize(759, 239);
+
+} // namespace
+
 MainWindow::MainWindow()
     : BWindow(BRect(200, 200, 960, 440), "Wrenfold", B_TITLED_WINDOW, B_QUIT_ON_WINDOW_CLOSE,
               B_CURRENT_WORKSPACE),
@@ -23,6 +32,7 @@ MainWindow::MainWindow()
       fSkinMode(this), fPlayback(this), fCalls(this, fPlayback), fDesktop(this)
 {
 	BuildUI();
+	SetSizeLimits(kLoginSize.x, 32767, kLoginSize.y, 32767);
 
 	// The remembered sign-in is read beside the first frame: on a desktop the key store's
 	// answer takes several round trips on the session bus. It fills the form and signs in
@@ -72,7 +82,8 @@ void MainWindow::BuildUI()
 
 void MainWindow::ShowLogin()
 {
-	ResizeTo(419, 229);
+	SetSizeLimits(kLoginSize.x, 32767, kLoginSize.y, 32767);
+	ResizeTo(kLoginSize.x, kLoginSize.y);
 	fLoginView->Show();
 	if (!fPanel->IsHidden())
 		fPanel->Hide();
@@ -80,7 +91,8 @@ void MainWindow::ShowLogin()
 
 void MainWindow::ShowPlayer()
 {
-	ResizeTo(759, 239);
+	SetSizeLimits(kPlayerSize.x, 32767, kPlayerSize.y, 32767);
+	ResizeTo(kPlayerSize.x, kPlayerSize.y);
 	if (!fLoginView->IsHidden())
 		fLoginView->Hide();
 	if (fPanel->IsHidden())

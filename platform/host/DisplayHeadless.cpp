@@ -2,6 +2,7 @@
 
 #include <OS.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -118,6 +119,10 @@ void DisplayHeadless::InjectFrameChange(int32 id, int32 left, int32 top, int32 w
 	auto it = fWindows.find(id);
 	if (it == fWindows.end())
 		return;
+	// Held to the window's size limits, as a window manager holds a resize by the user.
+	const DisplayWindowSettings& s = it->second.settings;
+	width = std::clamp(width, s.minWidth, s.maxWidth);
+	height = std::clamp(height, s.minHeight, s.maxHeight);
 	DisplayInput input;
 	input.when = system_time();
 	if (left != it->second.settings.left || top != it->second.settings.top) {

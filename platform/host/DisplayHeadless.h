@@ -39,7 +39,8 @@ public:
 	               uint32 modifiers, bigtime_t when = -1);
 	// The window manager's close button.
 	void InjectCloseRequest(int32 id);
-	// The window manager moving or resizing a window (width, height in pixels).
+	// The window manager moving or resizing a window (width, height in pixels), within the
+	// window's size limits.
 	void InjectFrameChange(int32 id, int32 left, int32 top, int32 width, int32 height);
 
 	// What the screen knows about a window, for tests; false for an unknown id.

@@ -398,6 +398,7 @@ void DisplaySdl::_ApplyRequests()
 					}
 				}
 				_SetXTitle(native.xWindow, s.title);
+				_SetSizeLimits(window, s);
 				_Expect(native.pendingMoves, s.left, s.top);
 				_Expect(native.pendingSizes, s.width, s.height);
 			}
@@ -441,6 +442,9 @@ void DisplaySdl::_ApplyRequests()
 			SDL_SetWindowTitle(window, s.title.c_str());
 			_SetXTitle(it->second.xWindow, s.title);
 			break;
+		case kSizeLimits:
+			_SetSizeLimits(window, s);
+			break;
 		case kMinimize:
 			if (request.minimized)
 				SDL_MinimizeWindow(window);
@@ -452,6 +456,21 @@ void DisplaySdl::_ApplyRequests()
 			break;
 		}
 	}
+}
+
+void DisplaySdl::_SetSizeLimits(SDL_Window* window, const DisplayWindowSettings& s)
+{
+	// Handed to the window manager as size hints: it stops a resize by the user at them. SDL
+	// refuses a minimum above the maximum it has, and the other way round.
+	int maxWidth = 0, maxHeight = 0;
+	SDL_GetWindowMaximumSize(window, &maxWidth, &maxHeight);
+	bool maximumFirst =
+	    (maxWidth > 0 && s.minWidth > maxWidth) || (maxHeight > 0 && s.minHeight > maxHeight);
+	if (maximumFirst)
+		SDL_SetWindowMaximumSize(window, s.maxWidth, s.maxHeight);
+	SDL_SetWindowMinimumSize(window, s.minWidth, s.minHeight);
+	if (!maximumFirst)
+		SDL_SetWindowMaximumSize(window, s.maxWidth, s.maxHeight);
 }
 
 void DisplaySdl::_PresentDirty()
@@ -923,6 +942,11 @@ void DisplaySdl::_HandleEvent(const SDL_Event& event)
 		SDL_Keycode sym = event.key.keysym.sym;
 		int32 special = SpecialKeyByte(sym);
 		int32 kind = event.type == SDL_KEYDOWN ? DisplayInput::kKeyDown : DisplayInput::kKeyUp;
+		// SDL tells of another program's copy only when it takes the clipboard from us: a
+		// paste (Alt+V or Control+V) reads the clipboard afresh before the key goes out.
+		if (kind == DisplayInput::kKeyDown && sym == SDLK_v &&
+		    (event.key.keysym.mod & (KMOD_ALT | KMOD_CTRL)) != 0)
+			_ReadClipboard();
 		std::lock_guard<std::mutex> lock(fLock);
 		uint32 modifiers = _ModifiersNow();
 		fLastKey = event.key.keysym.scancode;

@@ -117,6 +117,7 @@ private:
 	// WM_NAME in the encodings ICCCM names (STRING, else COMPOUND_TEXT): SDL writes it in the
 	// locale's, which for UTF-8 Xlib labels "UTF-8" and other clients cannot read.
 	void _SetXTitle(unsigned long xWindow, const std::string& title);
+	void _SetSizeLimits(SDL_Window* window, const DisplayWindowSettings& settings);
 	void _ReadClipboard();
 	int32 _IdFor(uint32 sdlWindowId);
 	int32 _IdForX(unsigned long xWindow);

@@ -139,6 +139,21 @@ void DisplayServer::ResizeWindow(int32 id, int32 width, int32 height)
 	_Changed(id, it->second, kResize);
 }
 
+void DisplayServer::SetSizeLimits(int32 id, int32 minWidth, int32 minHeight, int32 maxWidth,
+                                  int32 maxHeight)
+{
+	std::lock_guard<std::mutex> lock(fLock);
+	auto it = fWindows.find(id);
+	if (it == fWindows.end())
+		return;
+	DisplayWindowSettings& s = it->second.settings;
+	s.minWidth = std::max<int32>(minWidth, 1);
+	s.minHeight = std::max<int32>(minHeight, 1);
+	s.maxWidth = std::max(maxWidth, s.minWidth);
+	s.maxHeight = std::max(maxHeight, s.minHeight);
+	_Changed(id, it->second, kSizeLimits);
+}
+
 void DisplayServer::SetTitle(int32 id, const char* title)
 {
 	std::lock_guard<std::mutex> lock(fLock);

@@ -74,6 +74,9 @@ struct DisplayWindowSettings
 	bool borderless = false;
 	bool resizable = true;
 	bool floating = false;
+	// The sizes (pixels) the window manager lets the user resize the window between.
+	int32 minWidth = 1, minHeight = 1;
+	int32 maxWidth = 32768, maxHeight = 32768;
 };
 
 class DisplayServer
@@ -98,6 +101,7 @@ public:
 	void MoveWindow(int32 id, int32 left, int32 top);
 	void ResizeWindow(int32 id, int32 width, int32 height);
 	void SetTitle(int32 id, const char* title);
+	void SetSizeLimits(int32 id, int32 minWidth, int32 minHeight, int32 maxWidth, int32 maxHeight);
 	void MinimizeWindow(int32 id, bool minimize);
 	// The clipboard's text (UTF-8), from any thread. SDL: the desktop's clipboard, as last
 	// seen by the main thread; headless: the process's own.
@@ -154,6 +158,7 @@ protected:
 		kMove,
 		kResize,
 		kTitle,
+		kSizeLimits,
 		kMinimize,
 		kActivate
 	};

@@ -361,10 +361,19 @@ void BWindow::CenterOnScreen()
 
 void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight)
 {
-	fMinWidth = std::max(minWidth, 0.0f);
-	fMaxWidth = std::max(maxWidth, fMinWidth);
-	fMinHeight = std::max(minHeight, 0.0f);
-	fMaxHeight = std::max(maxHeight, fMinHeight);
+	if (!Lock())
+		return;
+	// Frames stay below 32768 pixels, as the window manager's sizes do.
+	fMinWidth = roundf(std::clamp(minWidth, 0.0f, 32767.0f));
+	fMaxWidth = roundf(std::clamp(maxWidth, fMinWidth, 32767.0f));
+	fMinHeight = roundf(std::clamp(minHeight, 0.0f, 32767.0f));
+	fMaxHeight = roundf(std::clamp(maxHeight, fMinHeight, 32767.0f));
+	// A window outside its new limits is brought inside them, as on Haiku; the window manager
+	// is told so that the user cannot resize the window beyond them either.
+	ResizeTo(fFrame.Width(), fFrame.Height());
+	fPort->Server()->SetSizeLimits(fPort->Id(), (int32)fMinWidth + 1, (int32)fMinHeight + 1,
+	                               (int32)fMaxWidth + 1, (int32)fMaxHeight + 1);
+	Unlock();
 }
 
 void BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight)

@@ -2,6 +2,7 @@
 // the test's own, once without a window manager and once under openbox. A borderless window
 // dragged by hand keeps the pressed point under the pointer to the pixel, a view holding the
 // pointer hears it outside its window and the release there, and MoveTo lands where asked.
+// Under openbox a resize stops at the window's size limits.
 // Skipped outside scripts/session-run (no WF_TEST_DISPLAY), like the other real-display tests.
 #include <View.h>
 #include <Window.h>
@@ -185,6 +186,16 @@ protected:
 		EXPECT_EQ(XPosition(), where);
 	}
 
+	// Quits the window and pumps until it is gone.
+	void Close(BWindow* window, const std::atomic<bool>& deleted)
+	{
+		if (window->Lock())
+			window->Quit();
+		bigtime_t limit = system_time() + 10000000;
+		while (!deleted && system_time() < limit)
+			Pump(1);
+	}
+
 	std::unique_ptr<PrivateXServer> fX;
 	DisplaySdl* fSdl = nullptr; // owned by DisplayServer once installed
 };
@@ -224,12 +235,7 @@ TEST_P(SdlDrag, TheWindowFollowsThePointerAndAHeldViewHearsItOutside)
 	EXPECT_EQ(releases[0], BPoint(700, 450));
 	EXPECT_EQ(releases[1], BPoint(1000, 760));
 	EXPECT_EQ(window->Frame().LeftTop(), BPoint(690, 440));
-
-	if (window->Lock())
-		window->Quit();
-	limit = system_time() + 10000000;
-	while (!deleted && system_time() < limit)
-		Pump(1);
+	Close(window, deleted);
 }
 
 // The focus moves while a drag is under way (without a window manager the display gives a
@@ -242,7 +248,6 @@ TEST_P(SdlDrag, AFocusChangeMidDragKeepsItsMovesAndRelease)
 	window->Show();
 	ASSERT_TRUE(WaitUntilIdle(window));
 	ExpectAt(window, kFrame.LeftTop());
-	std::atomic<bool> otherDeleted{false};
 	BWindow* other = new BWindow(BRect(700, 500, 799, 579), "elsewhere", B_TITLED_WINDOW, 0);
 	other->Show();
 	ASSERT_TRUE(WaitUntilIdle(other));
@@ -269,11 +274,29 @@ TEST_P(SdlDrag, AFocusChangeMidDragKeepsItsMovesAndRelease)
 
 	if (other->Lock())
 		other->Quit();
+	Close(window, deleted);
+}
+
+// A resize asked of the window manager below the window's size limits stops at them.
+TEST_P(SdlDrag, AResizeBelowTheSizeLimitsStopsAtThem)
+{
+	if (!GetParam().windowManager)
+		GTEST_SKIP() << "only a window manager holds a window to its size hints";
+	BWindow* window = new BWindow(BRect(300, 200, 499, 319), "limits test", B_TITLED_WINDOW, 0);
+	window->SetSizeLimits(149, 32767, 99, 32767);
+	window->Show();
+	ASSERT_TRUE(WaitUntilIdle(window));
+	Pump(20);
+	RunWhilePumping("xdotool search --name '^limits test$' windowsize 60 40");
+	bigtime_t limit = system_time() + 10000000;
+	while (system_time() < limit && window->Frame().Width() != 149)
+		Pump(10);
+	Pump(20);
+	EXPECT_EQ(window->Frame().Width(), 149);
+	EXPECT_EQ(window->Frame().Height(), 99);
 	if (window->Lock())
 		window->Quit();
-	limit = system_time() + 10000000;
-	while (!deleted && system_time() < limit)
-		Pump(1);
+	Pump(20);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, SdlDrag,

@@ -236,6 +236,36 @@ TEST_F(WindowGeometry, TheWindowManagersMovesAndResizesReachTheWindowAndItsViews
 	EXPECT_EQ(PixelAt(159, 89), Rgb(Argb(0, 0, 255)));
 }
 
+TEST_F(WindowGeometry, SizeLimitsHoldTheWindowAndReachTheWindowManager)
+{
+	MakeWindow(BRect(100, 100, 199, 149));
+	Start();
+	const int32 id = WindowPort::IdOf(fWindow);
+	// Limits above the frame grow the window to them.
+	fWindow->SetSizeLimits(149, 399, 79, 32767);
+	EXPECT_EQ(fWindow->Frame(), BRect(100, 100, 249, 179));
+	ASSERT_TRUE(WaitUntilIdle(fWindow));
+	DisplayWindowSettings state;
+	ASSERT_TRUE(Headless()->GetWindowState(id, &state, nullptr, nullptr));
+	EXPECT_EQ(state.width, 150);
+	EXPECT_EQ(state.height, 80);
+	EXPECT_EQ(state.minWidth, 150);
+	EXPECT_EQ(state.minHeight, 80);
+	EXPECT_EQ(state.maxWidth, 400);
+	EXPECT_EQ(state.maxHeight, 32768);
+
+	// The user's resizes stop at them ...
+	Headless()->InjectFrameChange(id, 100, 100, 60, 40);
+	ASSERT_TRUE(WaitUntilIdle(fWindow));
+	EXPECT_EQ(fWindow->Frame(), BRect(100, 100, 249, 179));
+	Headless()->InjectFrameChange(id, 100, 100, 500, 120);
+	ASSERT_TRUE(WaitUntilIdle(fWindow));
+	EXPECT_EQ(fWindow->Frame(), BRect(100, 100, 499, 219));
+	// ... and so do the program's.
+	fWindow->ResizeTo(10, 10);
+	EXPECT_EQ(fWindow->Frame(), BRect(100, 100, 249, 179));
+}
+
 TEST_F(WindowGeometry, FrameAndVisibilityMayBeReadWithoutTheLock)
 {
 	MakeWindow(BRect(0, 0, 99, 99));
