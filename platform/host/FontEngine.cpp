@@ -143,8 +143,8 @@ public:
 	// fontconfig, started on first need: reading its configuration and font list takes
 	// milliseconds. Null when it cannot start.
 	FcConfig* Config();
-	// Stops fontconfig and drops the styles' fallback lists. Its configuration and font list
-	// hold about a megabyte, which the faces it found do not need.
+	// Stops fontconfig and drops the styles' fallback lists. Its configuration and the font
+	// caches it maps hold about half a megabyte, which the faces it found do not need.
 	void ReleaseConfig();
 	// The face of a standard font, opened from its file on first need without fontconfig;
 	// -1 when family and style are not a standard font's, or its file is not there.
