@@ -39,6 +39,23 @@ bool IsWordByte(char c)
 	return std::isalnum((uint8)c) || ((uint8)c & 0x80) != 0 || c == '_';
 }
 
+// The letter of an editing shortcut (select all, copy, cut, paste, undo), or 0. Control with
+// A, C, X, V or Z edits as the command key does, as Linux users type them; the key's own
+// letter tells those from the control characters they give (Control+A is Home), and the
+// other control keys stay as Haiku has them.
+int32 EditingShortcut(const char* bytes, int32 numBytes, int32 modifiers, int32 rawChar)
+{
+	if (numBytes != 1)
+		return 0;
+	if ((modifiers & B_COMMAND_KEY) != 0)
+		return std::tolower((uint8)bytes[0]);
+	if ((modifiers & B_CONTROL_KEY) == 0 || (uint8)bytes[0] >= 0x20 || rawChar <= 0 ||
+	    rawChar >= 0x80)
+		return 0;
+	int32 letter = std::tolower(rawChar);
+	return strchr("acxvz", letter) != NULL ? letter : 0;
+}
+
 } // namespace
 
 BTextView::BTextView(BRect frame, const char* name, BRect textRect, uint32 resizingMode,
@@ -613,14 +630,17 @@ void BTextView::KeyDown(const char* bytes, int32 numBytes)
 	if (numBytes <= 0)
 		return;
 	int32 modifiers = 0;
-	if (Window() != NULL && Window()->CurrentMessage() != NULL)
+	int32 rawChar = 0;
+	if (Window() != NULL && Window()->CurrentMessage() != NULL) {
 		Window()->CurrentMessage()->FindInt32("modifiers", &modifiers);
+		Window()->CurrentMessage()->FindInt32("raw_char", &rawChar);
+	}
 	bool shift = (modifiers & B_SHIFT_KEY) != 0;
 	int32 start, end;
 	GetSelection(&start, &end);
 
-	if ((modifiers & B_COMMAND_KEY) != 0 && numBytes == 1) {
-		switch (std::tolower((uint8)bytes[0])) {
+	if (int32 command = EditingShortcut(bytes, numBytes, modifiers, rawChar)) {
+		switch (command) {
 		case 'a':
 			SelectAll();
 			return;

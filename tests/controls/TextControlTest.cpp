@@ -9,6 +9,7 @@
 #include <TextView.h>
 
 #include "host/DisplayHeadless.h"
+#include "interface/WindowPort.h"
 
 #include <cstring>
 #include <functional>
@@ -41,6 +42,24 @@ void SetClipboardText(const char* text)
 	be_clipboard->Commit();
 	be_clipboard->Unlock();
 }
+
+// A letter with the command key (Alt) or with Control, as the display reports them: Control
+// and a letter give the control character, with the letter as the key's own.
+void Shortcut(BWindow* window, char letter, uint32 modifier)
+{
+	char bytes[2] = {modifier == B_CONTROL_KEY ? (char)(letter & 0x1f) : letter, '\0'};
+	int32 id = WindowPort::IdOf(window);
+	Headless()->InjectKey(id, DisplayInput::kKeyDown, letter, letter, bytes, modifier);
+	Headless()->InjectKey(id, DisplayInput::kKeyUp, letter, letter, bytes, modifier);
+	WaitUntilIdle(window);
+}
+
+// Both ways of typing the editing shortcuts.
+const struct
+{
+	const char* name;
+	uint32 modifier;
+} kShortcutKeys[] = {{"command key", B_COMMAND_KEY}, {"control", B_CONTROL_KEY}};
 
 class TextControlTest : public ControlTest
 {
@@ -97,6 +116,12 @@ Input K(char key, uint32 modifiers = 0)
 	return {nullptr, key, modifiers};
 }
 
+// Control and a letter.
+Input C(char letter)
+{
+	return {nullptr, letter, B_CONTROL_KEY};
+}
+
 TEST_F(TextControlTest, EditingMovesByWholeCharacters)
 {
 	struct Case
@@ -126,6 +151,9 @@ TEST_F(TextControlTest, EditingMovesByWholeCharacters)
 	     4,
 	     4},
 	    {"select all and type", {T("hello"), K('a', B_COMMAND_KEY), T("z")}, "z", 1, 1},
+	    {"control+A selects all too", {T("hello"), C('a'), T("z")}, "z", 1, 1},
+	    {"control+Home is still Home", {T("abc"), K(B_HOME, B_CONTROL_KEY), T("!")}, "!abc", 1, 1},
+	    {"control+D is still End", {T("abc"), K(B_HOME), C('d'), T("!")}, "abc!", 4, 4},
 	    {"shift extends to the start",
 	     {T("abc"), K(B_LEFT_ARROW), K(B_HOME, B_SHIFT_KEY)},
 	     "abc",
@@ -146,6 +174,8 @@ TEST_F(TextControlTest, EditingMovesByWholeCharacters)
 		for (const Input& in : c.input) {
 			if (in.type != nullptr)
 				Type(fWindow, in.type);
+			else if (in.modifiers == B_CONTROL_KEY)
+				Shortcut(fWindow, in.key, B_CONTROL_KEY);
 			else
 				KeyPress(fWindow, in.key, in.modifiers);
 		}
@@ -212,39 +242,51 @@ TEST_F(TextControlTest, ByteLimitNeverSplitsACharacter)
 TEST_F(TextControlTest, CutCopyAndPasteGoThroughTheClipboard)
 {
 	Build();
-	SetClipboardText("");
-	Type(fWindow, "hello world");
-	// Select "world" with the keyboard and copy it.
-	for (int i = 0; i < 5; i++)
-		KeyPress(fWindow, B_LEFT_ARROW, B_SHIFT_KEY);
-	KeyPress(fWindow, 'c', B_COMMAND_KEY);
-	EXPECT_EQ(ClipboardText(), "world");
-	// Into the other field, through the kit's paste message.
-	KeyPress(fWindow, B_TAB);
-	Locked([&] { fWindow->PostMessage(B_PASTE, fEmail->TextView()); });
-	std::string email;
-	Locked([&] { email = fEmail->Text(); });
-	EXPECT_EQ(email, "world");
-	// Cut takes the text out.
-	KeyPress(fWindow, B_TAB, B_SHIFT_KEY);
-	KeyPress(fWindow, 'a', B_COMMAND_KEY);
-	KeyPress(fWindow, 'x', B_COMMAND_KEY);
-	EXPECT_EQ(QueryText(), "");
-	EXPECT_EQ(ClipboardText(), "hello world");
-	// Pasted line breaks become spaces in a one-line field.
-	SetClipboardText("one\ntwo");
-	KeyPress(fWindow, 'v', B_COMMAND_KEY);
-	EXPECT_EQ(QueryText(), "one two");
+	for (const auto& keys : kShortcutKeys) {
+		SCOPED_TRACE(keys.name);
+		const uint32 command = keys.modifier;
+		Locked([&] {
+			fQuery->SetText("");
+			fEmail->SetText("");
+			fQuery->MakeFocus();
+		});
+		SetClipboardText("");
+		Type(fWindow, "hello world");
+		// Select "world" with the keyboard and copy it.
+		for (int i = 0; i < 5; i++)
+			KeyPress(fWindow, B_LEFT_ARROW, B_SHIFT_KEY);
+		Shortcut(fWindow, 'c', command);
+		EXPECT_EQ(ClipboardText(), "world");
+		// Into the other field, through the kit's paste message.
+		KeyPress(fWindow, B_TAB);
+		Locked([&] { fWindow->PostMessage(B_PASTE, fEmail->TextView()); });
+		std::string email;
+		Locked([&] { email = fEmail->Text(); });
+		EXPECT_EQ(email, "world");
+		// Cut takes the text out.
+		KeyPress(fWindow, B_TAB, B_SHIFT_KEY);
+		Shortcut(fWindow, 'a', command);
+		Shortcut(fWindow, 'x', command);
+		EXPECT_EQ(QueryText(), "");
+		EXPECT_EQ(ClipboardText(), "hello world");
+		// Pasted line breaks become spaces in a one-line field.
+		SetClipboardText("one\ntwo");
+		Shortcut(fWindow, 'v', command);
+		EXPECT_EQ(QueryText(), "one two");
+		// Undo is not there: the key changes nothing.
+		Shortcut(fWindow, 'z', command);
+		EXPECT_EQ(QueryText(), "one two");
 
-	// The desktop shares the system clipboard's text both ways.
-	EXPECT_EQ(Headless()->ClipboardText(), "one\ntwo");
-	Headless()->SetClipboardText("from another program");
-	KeyPress(fWindow, 'a', B_COMMAND_KEY);
-	KeyPress(fWindow, 'v', B_COMMAND_KEY);
-	EXPECT_EQ(QueryText(), "from another program");
-	KeyPress(fWindow, 'a', B_COMMAND_KEY);
-	KeyPress(fWindow, 'c', B_COMMAND_KEY);
-	EXPECT_EQ(Headless()->ClipboardText(), "from another program");
+		// The desktop shares the system clipboard's text both ways.
+		EXPECT_EQ(Headless()->ClipboardText(), "one\ntwo");
+		Headless()->SetClipboardText("from another program");
+		Shortcut(fWindow, 'a', command);
+		Shortcut(fWindow, 'v', command);
+		EXPECT_EQ(QueryText(), "from another program");
+		Shortcut(fWindow, 'a', command);
+		Shortcut(fWindow, 'c', command);
+		EXPECT_EQ(Headless()->ClipboardText(), "from another program");
+	}
 }
 
 TEST_F(TextControlTest, HiddenTypingNeverShowsOrCopiesTheText)
@@ -273,16 +315,21 @@ TEST_F(TextControlTest, HiddenTypingNeverShowsOrCopiesTheText)
 
 	SetClipboardText("before");
 	Locked([&] { fQuery->MakeFocus(); });
-	KeyPress(fWindow, 'a', B_COMMAND_KEY);
-	KeyPress(fWindow, 'c', B_COMMAND_KEY);
-	KeyPress(fWindow, 'x', B_COMMAND_KEY);
+	for (const auto& keys : kShortcutKeys) {
+		SCOPED_TRACE(keys.name);
+		Shortcut(fWindow, 'a', keys.modifier);
+		Shortcut(fWindow, 'c', keys.modifier);
+		Shortcut(fWindow, 'x', keys.modifier);
+	}
 	Locked([&] { fWindow->PostMessage(B_COPY, fQuery->TextView()); });
 	EXPECT_EQ(ClipboardText(), "before");
 	EXPECT_EQ(QueryText(), "secret");
 	// Pasting into a hidden field still works.
 	KeyPress(fWindow, B_END);
-	KeyPress(fWindow, 'v', B_COMMAND_KEY);
+	Shortcut(fWindow, 'v', B_COMMAND_KEY);
 	EXPECT_EQ(QueryText(), "secretbefore");
+	Shortcut(fWindow, 'v', B_CONTROL_KEY);
+	EXPECT_EQ(QueryText(), "secretbeforebefore");
 }
 
 TEST_F(TextControlTest, ModificationPerChangeAndCommitOnEnterWhenChanged)

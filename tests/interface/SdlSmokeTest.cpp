@@ -1,6 +1,7 @@
 // A real window through SDL2 on the X display that scripts/session-run starts (Xvfb): what the
 // X server shows must match the same window drawn headless. Skipped without WF_TEST_DISPLAY.
 #include <Font.h>
+#include <TextControl.h>
 #include <View.h>
 #include <Window.h>
 
@@ -24,6 +25,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -360,6 +362,55 @@ TEST_F(SdlSmoke, TheDesktopClipboardGoesBothWays)
 	while (fSdl->ClipboardText() != "from elsewhere" && system_time() < limit)
 		fSdl->Pump(2000);
 	EXPECT_EQ(fSdl->ClipboardText(), "from elsewhere");
+
+	CloseAndWait(window, deleted, fSdl);
+}
+
+// Control+V, +A and +X in a text field with the real keyboard and the desktop's clipboard, as
+// a Linux user pastes a password copied in another program.
+TEST_F(SdlSmoke, ControlKeysEditATextFieldThroughTheDesktopClipboard)
+{
+	std::atomic<bool> deleted{false};
+	InputWindow* window = new InputWindow(&deleted);
+	BTextControl* field = new BTextControl(BRect(10, 10, 180, 30), "field", NULL, "", NULL);
+	ASSERT_TRUE(window->Lock());
+	window->fView->AddChild(field);
+	field->MakeFocus(true);
+	window->Unlock();
+	window->Show();
+	ASSERT_TRUE(WaitUntilIdle(window));
+	auto fieldText = [&] {
+		std::string text;
+		if (window->Lock()) {
+			text = field->Text();
+			window->Unlock();
+		}
+		return text;
+	};
+	auto pumpUntil = [&](const std::function<bool()>& done) {
+		bigtime_t limit = system_time() + 15000000;
+		while (!done() && system_time() < limit)
+			fSdl->Pump(2000);
+	};
+
+	// Another program copies (and keeps the clipboard until our cut takes it). SDL does not
+	// tell of this copy, as we never had the clipboard.
+	RunWhilePumping(fSdl, "printf 'pass word' | xclip -i -selection clipboard >/dev/null 2>&1 &");
+	pumpUntil([&] {
+		return RunWhilePumping(fSdl, "xclip -o -selection clipboard 2>/dev/null") == "pass word";
+	});
+	RunWhilePumping(fSdl, "xdotool mousemove --sync " + std::to_string((int)kFrame.left + 40) +
+	                          " " + std::to_string((int)kFrame.top + 20) +
+	                          " click 1 key ctrl+v 2>/dev/null");
+	pumpUntil([&] { return fieldText() == "pass word"; });
+	EXPECT_EQ(fieldText(), "pass word");
+
+	RunWhilePumping(fSdl, "xdotool key ctrl+a ctrl+x 2>/dev/null");
+	pumpUntil([&] { return fieldText().empty(); });
+	EXPECT_EQ(fieldText(), "");
+	for (int i = 0; i < 20; i++)
+		fSdl->Pump(2000);
+	EXPECT_EQ(RunWhilePumping(fSdl, "xclip -o -selection clipboard 2>/dev/null"), "pass word");
 
 	CloseAndWait(window, deleted, fSdl);
 }

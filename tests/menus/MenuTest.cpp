@@ -212,6 +212,8 @@ TEST_F(MenuBarTest, CommandKeyShortcutsChooseEnabledItemsOfTheKeyMenuBar)
 	    {"K", B_COMMAND_KEY, 'Skin'},
 	    {"k", 0, 0},
 	    {"k", B_COMMAND_KEY | B_SHIFT_KEY, 0},
+	    {"k", B_CONTROL_KEY, 0}, // Control is for text fields, not menus
+	    {"\x0b", B_CONTROL_KEY, 0},
 	    {"d", B_COMMAND_KEY, 0}, // its item is disabled
 	    {"x", B_COMMAND_KEY, 0},
 	};
