@@ -1,5 +1,7 @@
 #include "DecodeWorker.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 
 #include <Message.h>
@@ -38,4 +40,7 @@ void DecodeWorker(BMessenger window, const std::atomic<bool>& allowed, std::stri
 	}
 	report.AddInt32(kDecodeWorkerField, worker);
 	window.SendMessage(&report);
+	// The download, the TLS connection and the decoder are freed by now: their pages go
+	// back to the system rather than stay in the arenas until a later track.
+	malloc_trim(0);
 }

@@ -39,6 +39,9 @@ struct Style
 	int32 face;           // index into fFaces, or -1 when nothing matched
 	FcFontSet* fallbacks; // fontconfig's order of preference, made on first need
 	bool fallbacksMade;
+	// The faces earlier fallbacks came from, asked first: a text's characters then come from
+	// one font, and fontconfig need not start again for each.
+	std::vector<int32> fallbackFaces;
 };
 
 struct Glyph
@@ -140,6 +143,9 @@ public:
 	// fontconfig, started on first need: reading its configuration and font list takes
 	// milliseconds. Null when it cannot start.
 	FcConfig* Config();
+	// Stops fontconfig and drops the styles' fallback lists. Its configuration and font list
+	// hold about a megabyte, which the faces it found do not need.
+	void ReleaseConfig();
 	// The face of a standard font, opened from its file on first need without fontconfig;
 	// -1 when family and style are not a standard font's, or its file is not there.
 	int32 StandardFace(const char* family, const char* style);
@@ -170,6 +176,21 @@ FcConfig* FontEngine::Impl::Config()
 		fConfig = FcInitLoadConfigAndFonts();
 	}
 	return fConfig;
+}
+
+void FontEngine::Impl::ReleaseConfig()
+{
+	if (fConfig == nullptr)
+		return;
+	for (auto& style : fStyles) {
+		if (style->fallbacks != nullptr)
+			FcFontSetDestroy(style->fallbacks);
+		style->fallbacks = nullptr;
+		style->fallbacksMade = false;
+	}
+	FcConfigDestroy(fConfig);
+	fConfig = nullptr;
+	fConfigTried = false;
 }
 
 namespace {
@@ -323,6 +344,15 @@ Character FontEngine::Impl::CharacterFor(int32 styleIndex, uint32 codepoint)
 	if (style.face >= 0)
 		character.index = FT_Get_Char_Index(fFaces[style.face].face, codepoint);
 	if (character.index == 0 && codepoint >= 0x20) {
+		for (int32 face : style.fallbackFaces) {
+			uint32 index = FT_Get_Char_Index(fFaces[face].face, codepoint);
+			if (index != 0) {
+				character = Character{face, index};
+				break;
+			}
+		}
+	}
+	if (character.index == 0 && codepoint >= 0x20) {
 		if (!style.fallbacksMade) {
 			style.fallbacksMade = true;
 			FcConfig* config = Config();
@@ -356,6 +386,9 @@ Character FontEngine::Impl::CharacterFor(int32 styleIndex, uint32 codepoint)
 			uint32 index = FT_Get_Char_Index(fFaces[face].face, codepoint);
 			if (index != 0) {
 				character = Character{face, index};
+				if (std::find(style.fallbackFaces.begin(), style.fallbackFaces.end(), face) ==
+				    style.fallbackFaces.end())
+					style.fallbackFaces.push_back(face);
 				break;
 			}
 		}
@@ -550,15 +583,19 @@ void FontEngine::GetHeight(const BFont& font, font_height* height)
 
 float FontEngine::StringWidth(const BFont& font, const char* utf8, int32 length)
 {
-	std::lock_guard<std::mutex> lock(fImpl->fLock);
-	return fImpl->Walk(font, utf8, length, nullptr, nullptr);
+	return VisitGlyphs(font, utf8, length, nullptr, nullptr);
 }
 
 float FontEngine::VisitGlyphs(const BFont& font, const char* utf8, int32 length,
                               GlyphVisitor visitor, void* context)
 {
 	std::lock_guard<std::mutex> lock(fImpl->fLock);
-	return fImpl->Walk(font, utf8, length, visitor, context);
+	// fontconfig started for this text's fallbacks stops with it; the faces found stay.
+	const bool started = fImpl->fConfig == nullptr;
+	float width = fImpl->Walk(font, utf8, length, visitor, context);
+	if (started)
+		fImpl->ReleaseConfig();
+	return width;
 }
 
 bool FontEngine::FindGlyph(const BFont& font, uint32 codepoint, std::string* file, uint32* index)
@@ -566,10 +603,15 @@ bool FontEngine::FindGlyph(const BFont& font, uint32 codepoint, std::string* fil
 	std::lock_guard<std::mutex> lock(fImpl->fLock);
 	if (!fImpl->fUsable)
 		return false;
+	const bool started = fImpl->fConfig == nullptr;
 	int32 style = fImpl->StyleFor(font);
-	if (fImpl->fStyles[style]->face < 0)
+	Character character{-1, 0};
+	if (fImpl->fStyles[style]->face >= 0)
+		character = fImpl->CharacterFor(style, codepoint);
+	if (started)
+		fImpl->ReleaseConfig();
+	if (character.face < 0)
 		return false;
-	Character character = fImpl->CharacterFor(style, codepoint);
 	*file = fImpl->fFaces[character.face].file;
 	*index = character.index;
 	return true;
