@@ -104,7 +104,8 @@ public:
 	void SetSizeLimits(int32 id, int32 minWidth, int32 minHeight, int32 maxWidth, int32 maxHeight);
 	void MinimizeWindow(int32 id, bool minimize);
 	// The clipboard's text (UTF-8), from any thread. SDL: the desktop's clipboard, as last
-	// seen by the main thread; headless: the process's own.
+	// seen by the main thread (which looks again at each paste key); headless: the process's
+	// own.
 	virtual void SetClipboardText(const char* text);
 	std::string ClipboardText();
 	void ActivateWindow(int32 id);

@@ -39,10 +39,10 @@ bool IsWordByte(char c)
 	return std::isalnum((uint8)c) || ((uint8)c & 0x80) != 0 || c == '_';
 }
 
-// The letter of an editing shortcut (select all, copy, cut, paste, undo), or 0. Control with
-// A, C, X, V or Z edits as the command key does, as Linux users type them; the key's own
-// letter tells those from the control characters they give (Control+A is Home), and the
-// other control keys stay as Haiku has them.
+// The letter of an editing shortcut (A, C, X, V; Z, with nothing to undo, is passed on), or 0.
+// Control with A, C, X, V or Z edits as the command key does, as Linux users type them; the key's
+// own letter tells those from the control characters they give (Control+A is Home), and the other
+// control keys stay as Haiku has them.
 int32 EditingShortcut(const char* bytes, int32 numBytes, int32 modifiers, int32 rawChar)
 {
 	if (numBytes != 1)

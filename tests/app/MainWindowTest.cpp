@@ -157,15 +157,21 @@ TEST_F(AppTest, ARememberedSignInRunsByItselfAtStart)
 	    {"stale", false},
 	};
 	StartService();
+	const std::string credentials = fHome + "/config/settings/Wrenfold/credentials";
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.password);
-		std::ofstream(fHome + "/config/settings/Wrenfold/credentials") << kEmail << "\n"
-		                                                               << c.password << "\n";
+		std::ofstream(credentials) << kEmail << "\n" << c.password << "\n";
 		fService->ClearRequests();
 		StartProgram();
 		if (c.signsIn) {
 			EXPECT_TRUE(WaitFor([&] { return Status() == "Select a station."; })) << Status();
 			EXPECT_EQ(StationRows().size(), 4u);
+			// The sign-in saves it again in the one-line form, the password in the key
+			// store. The save runs on after the stations are in; the next case's file must
+			// not be written under it.
+			EXPECT_TRUE(WaitFor([&] {
+				return ReadFile(credentials) == std::string(kEmail) + "\n";
+			})) << ReadFile(credentials);
 		} else {
 			EXPECT_TRUE(WaitFor([&] { return FormMessage() == "Invalid username or password."; }))
 			    << FormMessage();
