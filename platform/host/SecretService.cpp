@@ -116,6 +116,15 @@ std::string AttributeOf(GHashTable* table, const char* name)
 	return value != NULL ? value : "";
 }
 
+// Whether a call on an item failed because the item is no longer there: another program
+// (or thread) using the same entry deleted it between our search and the call.
+bool ItemIsGone(const GError* error)
+{
+	return g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD) ||
+	       g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT) ||
+	       g_error_matches(error, SECRET_ERROR, SECRET_ERROR_NO_SUCH_OBJECT);
+}
+
 // Searches and deletes item by item rather than through secret_password_clearv_sync: when
 // the timeout falls on a deletion in flight, libsecret's clear returns its task twice (a
 // GLib critical on standard error).
@@ -124,14 +133,24 @@ status_t Clear(const SecretEntry& entry, bool* removed)
 	Attributes attributes(entry, true, false);
 	CallTimer timer;
 	GError* error = NULL;
-	GList* items = secret_service_search_sync(NULL, PasswordSchema(), attributes.Table(),
-	                                          SECRET_SEARCH_ALL, timer.Cancellable(), &error);
+	GList* items = NULL;
+	for (int attempt = 0; attempt < 3; attempt++) {
+		// A search also loads the items found; one deleted meanwhile fails it, so look again.
+		items = secret_service_search_sync(NULL, PasswordSchema(), attributes.Table(),
+		                                   SECRET_SEARCH_ALL, timer.Cancellable(), &error);
+		if (!ItemIsGone(error))
+			break;
+		g_clear_error(&error);
+	}
 	bool cleared = false;
 	for (GList* item = items; item != NULL && error == NULL; item = item->next) {
 		// As the clear did: a locked item stays, since deleting it would ask the user.
 		if (secret_item_get_locked(SECRET_ITEM(item->data)))
 			continue;
-		cleared |= secret_item_delete_sync(SECRET_ITEM(item->data), timer.Cancellable(), &error);
+		if (secret_item_delete_sync(SECRET_ITEM(item->data), timer.Cancellable(), &error))
+			cleared = true;
+		else if (ItemIsGone(error))
+			g_clear_error(&error);
 	}
 	g_list_free_full(items, g_object_unref);
 	if (error != NULL)

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -130,6 +131,38 @@ TEST_F(KeyStoreTest, StoreFindReplaceRemove)
 	EXPECT_EQ(store.GetKey(B_KEY_TYPE_PASSWORD, kSignature, email.c_str(), found),
 	          B_ENTRY_NOT_FOUND);
 	EXPECT_EQ(store.RemoveKey(replacement), B_ENTRY_NOT_FOUND);
+}
+
+// Two programs remembering the same address at once: each one's replace deletes the item the
+// other has just found, and neither may take that for a missing key store.
+TEST_F(KeyStoreTest, SavesOfTheSameEntryAtOnceAllSucceed)
+{
+	const std::string email = Unique("racing");
+	constexpr int kThreads = 6;
+	constexpr int kRounds = 5;
+	std::atomic<int> failures{0};
+	std::vector<std::thread> threads;
+	for (int t = 0; t < kThreads; t++) {
+		threads.emplace_back([&, t] {
+			BKeyStore store;
+			for (int round = 0; round < kRounds; round++) {
+				const std::string secret = "secret " + std::to_string(t);
+				BPasswordKey key(secret.c_str(), B_KEY_PURPOSE_WEB, kSignature, email.c_str());
+				if (store.AddKey(key) != B_OK)
+					failures++;
+			}
+		});
+	}
+	for (std::thread& thread : threads)
+		thread.join();
+	EXPECT_EQ(failures.load(), 0);
+
+	BKeyStore store;
+	BPasswordKey found;
+	ASSERT_EQ(store.GetKey(B_KEY_TYPE_PASSWORD, kSignature, email.c_str(), found), B_OK);
+	EXPECT_EQ(std::string(found.Password()).rfind("secret ", 0), 0u) << found.Password();
+	BPasswordKey any("", B_KEY_PURPOSE_WEB, kSignature, email.c_str());
+	EXPECT_EQ(store.RemoveKey(any), B_OK);
 }
 
 TEST_F(KeyStoreTest, SecondaryIdentifierMayBeOptional)
