@@ -942,13 +942,15 @@ void DisplaySdl::_HandleEvent(const SDL_Event& event)
 		SDL_Keycode sym = event.key.keysym.sym;
 		int32 special = SpecialKeyByte(sym);
 		int32 kind = event.type == SDL_KEYDOWN ? DisplayInput::kKeyDown : DisplayInput::kKeyUp;
+		// Taken before a paste reads the clipboard: SDL pumps X while it waits for the
+		// answer, which may take in the release of Control and lose the key's modifiers.
+		uint32 modifiers = _ModifiersNow();
 		// SDL tells of another program's copy only when it takes the clipboard from us: a
 		// paste (Alt+V or Control+V) reads the clipboard afresh before the key goes out.
 		if (kind == DisplayInput::kKeyDown && sym == SDLK_v &&
 		    (event.key.keysym.mod & (KMOD_ALT | KMOD_CTRL)) != 0)
 			_ReadClipboard();
 		std::lock_guard<std::mutex> lock(fLock);
-		uint32 modifiers = _ModifiersNow();
 		fLastKey = event.key.keysym.scancode;
 		if (kind == DisplayInput::kKeyDown)
 			fSuppressText = false;
