@@ -34,7 +34,7 @@
 //      the end. peer: the standard window. Beside them, in the same windows, the floor
 //      (wf_vis_floor): the least program that puts the analyser's area (76x16, then 152x32)
 //      into an X window 25 times a second; what skin mode costs over the standard window is
-//      printed against it.
+//      printed against it (from the threads' schedstat: utime + stime counts 10 ms ticks).
 //   8  skin mode entered: from the Enter that chooses the archive in the file panel to the
 //      three skinned windows presented (each not one uniform colour; median of N, each a new
 //      program at its sign-in form). peer: the same program's start to its first frame.
@@ -975,27 +975,40 @@ void Bench::_SkinModePlaying(Service& service)
 	}
 	usleep(2000000);
 
-	// CPU share of the three over one window of --skin-seconds.
+	// CPU share of the three over one window of --skin-seconds, from utime + stime and from
+	// the threads' schedstat (nanoseconds, where utime + stime counts 10 ms ticks: the floor
+	// and the difference of the two programs are a few of those).
 	auto measure = [&](const char* label, const char* overLabel) {
 		const pid_t pids[] = {standard.app.Pid(), skin.app.Pid(), floor.Pid(), fOptions.xserver};
-		double before[4], after[4];
-		for (int i = 0; i < 4; i++)
-			before[i] = pids[i] > 0 ? ProcessStats::CpuSeconds(pids[i]) : -1;
+		double ticks[2][4], threads[2][4];
+		auto sample = [&](int at) {
+			for (int i = 0; i < 4; i++) {
+				ticks[at][i] = pids[i] > 0 ? ProcessStats::CpuSeconds(pids[i]) : -1;
+				threads[at][i] = pids[i] > 0 ? ProcessStats::ThreadCpuSeconds(pids[i]) : -1;
+			}
+		};
+		sample(0);
 		int64_t start = NowNs();
 		usleep(useconds_t(fOptions.skinSeconds * 1e6));
 		double wall = double(NowNs() - start) / kSecond;
-		for (int i = 0; i < 4; i++)
-			after[i] = pids[i] > 0 ? ProcessStats::CpuSeconds(pids[i]) : -1;
-		double share[4];
-		for (int i = 0; i < 4; i++)
-			share[i] = before[i] >= 0 && after[i] >= 0 ? 100 * (after[i] - before[i]) / wall : -1;
-		if (share[3] >= 0)
-			printf("7: the X server used %.3f %% of a core over the %.1f s (all three)\n", share[3],
-			       wall);
-		PrintFigure(label, share[1], "stdwin", share[0], "%", "<= 0.7 %, ratio <= 1.5");
-		PrintFigure(overLabel, share[1] - share[0], "floor ", share[2], "%", "(none)");
+		sample(1);
+		auto share = [&](double(&seconds)[2][4], int i) {
+			return seconds[0][i] >= 0 && seconds[1][i] >= 0
+			           ? 100 * (seconds[1][i] - seconds[0][i]) / wall
+			           : -1;
+		};
+		if (share(ticks, 3) >= 0)
+			printf("7: the X server used %.3f %% of a core over the %.1f s (all three)\n",
+			       share(ticks, 3), wall);
+		PrintFigure(label, share(ticks, 1), "stdwin", share(ticks, 0), "%",
+		            "<= 0.7 %, ratio <= 1.5");
+		PrintFigure("7 the same from the threads' schedstat", share(threads, 1), "stdwin",
+		            share(threads, 0), "%", "<= 0.7 %, ratio <= 1.5");
+		PrintFigure(overLabel, share(threads, 1) - share(threads, 0), "floor ", share(threads, 2),
+		            "%", "(none)");
 	};
-	measure("7 CPU playing, skin mode 1x, analyser on", "7 skin mode 1x over stdwin; the floor");
+	measure("7 CPU playing, skin mode 1x, analyser on",
+	        "7 skin 1x over stdwin (schedstat); the floor");
 
 	// "Smooth Scaling", then "Double Size (2×)": the tenth and the ninth item of the menu.
 	if (!_PlayerMenu(player, 157) || !_PlayerMenu(player, 137)) {
@@ -1013,7 +1026,7 @@ void Bench::_SkinModePlaying(Service& service)
 		return;
 	}
 	usleep(1000000);
-	measure("7 CPU playing, skin mode 2x smoothed", "7 skin mode 2x over stdwin; the floor");
+	measure("7 CPU playing, skin mode 2x smoothed", "7 skin 2x over stdwin (schedstat); the floor");
 	const double mib = 1024.0 * 1024.0;
 	PrintFigure("7 peak memory (VmHWM), skin mode 2x smoothed",
 	            double(ProcessStats::PeakResidentBytes(skin.app.Pid())) / mib, "stdwin",
