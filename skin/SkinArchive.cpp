@@ -41,6 +41,26 @@ void Inflate(const unsigned char* data, uint32_t size, std::vector<unsigned char
 	inflateEnd(&stream);
 }
 
+// A member name as the user is shown it: the archive's bytes, so control bytes become "?"
+// and a long name is cut (between characters) after 40 bytes.
+std::string ShownName(const std::string& name)
+{
+	constexpr size_t kLongest = 40;
+	std::string shown = name;
+	if (shown.size() > kLongest) {
+		size_t cut = kLongest;
+		while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xc0) == 0x80)
+			cut--;
+		shown.erase(cut);
+		shown += "\xe2\x80\xa6";
+	}
+	for (char& c : shown) {
+		if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+			c = '?';
+	}
+	return shown;
+}
+
 } // namespace
 
 std::string SkinMemberName(const unsigned char* name, size_t length)
@@ -60,19 +80,22 @@ std::string SkinMemberName(const unsigned char* name, size_t length)
 
 std::string SkinArchiveGaps::Text() const
 {
+	constexpr size_t kNamed = 3;
 	std::string text;
 	if (!tooLarge.empty()) {
 		text = "Too large to read:";
-		for (size_t i = 0; i < tooLarge.size(); i++)
-			text += (i == 0 ? " " : ", ") + tooLarge[i];
+		for (size_t i = 0; i < tooLarge.size() && i < kNamed; i++)
+			text += (i == 0 ? " " : ", ") + ShownName(tooLarge[i]);
+		if (tooLarge.size() > kNamed)
+			text += " and " + std::to_string(tooLarge.size() - kNamed) + " more";
 		text += ".";
 	}
 	if (cutShort) {
 		if (!text.empty())
 			text += "\n";
-		text += cutMember.empty()
-		            ? "The archive is cut short: its last files are missing."
-		            : "The archive is cut short: " + cutMember + " and what follows are missing.";
+		text += cutMember.empty() ? "The archive is cut short: its last files are missing."
+		                          : "The archive is cut short: " + ShownName(cutMember) +
+		                                " and what follows are missing.";
 	}
 	return text;
 }

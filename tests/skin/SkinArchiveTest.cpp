@@ -217,6 +217,31 @@ TEST(SkinArchive, HostileSizes)
 	EXPECT_EQ(files.count("d.bin"), 0u);
 }
 
+TEST(SkinArchive, GapsInWords)
+{
+	const std::string longName = std::string(39, 'x') + "\xc3\xa9" + "tail.bmp";
+	struct Case
+	{
+		SkinArchiveGaps gaps;
+		std::string text;
+	} cases[] = {
+	    {{}, ""},
+	    {{{"main.bmp"}, false, ""}, "Too large to read: main.bmp."},
+	    {{{"a", "b", "c", "d", "e"}, false, ""}, "Too large to read: a, b, c and 2 more."},
+	    // Names are the archive's bytes: no control bytes, no endless lines.
+	    {{{"new\nline.bmp", longName}, false, ""},
+	     "Too large to read: new?line.bmp, " + std::string(39, 'x') + "\xe2\x80\xa6."},
+	    {{{}, true, ""}, "The archive is cut short: its last files are missing."},
+	    {{{"big.bmp"}, true, "eqmain.bmp"},
+	     "Too large to read: big.bmp.\nThe archive is cut short: eqmain.bmp and what follows "
+	     "are missing."},
+	};
+	for (const Case& c : cases) {
+		EXPECT_EQ(c.gaps.Text(), c.text);
+		EXPECT_EQ(c.gaps.Empty(), c.text.empty()) << c.text;
+	}
+}
+
 class ExtractZipFile : public ::testing::Test
 {
 protected:
