@@ -102,8 +102,8 @@ private:
 	// With fPixelLock: sends a rectangle of the copy to X on that connection, waiting for
 	// nothing.
 	void _PutPixels(Pixels& pixels, int32 left, int32 top, int32 width, int32 height);
-	// Where in the window's segment a change of `bytes` goes; false when it must travel in
-	// the request (no segment, or the server has not read the last round yet).
+	// With fPixelLock: where in the window's segment a change of `bytes` goes; false when it
+	// must travel in the request (no segment, or the server has not read the last round).
 	bool _PlaceInSegment(Pixels& pixels, size_t bytes, size_t* offset);
 	// With fPixelLock: gives pixels a shared segment; false when the server takes none.
 	bool _MakeSegment(Pixels& pixels);
