@@ -102,10 +102,15 @@ bool SkinMode::Load(const char* path)
 
 void SkinMode::TellGaps(const char* path)
 {
-	if (fSkin.gaps.Empty())
+	std::string text = fSkin.gaps.Text();
+	const std::vector<std::string> unshown = fSkin.UnshownSheets();
+	if (!unshown.empty())
+		text += (text.empty() ? "" : "\n") +
+		        ("Pictures that cannot be shown: " + SkinNameList(unshown) + ".");
+	if (text.empty())
 		return;
 	// Not waited for: the windows draw what was whole meanwhile.
-	_NewAlert(std::string("Skin loaded: ") + path + "\n" + fSkin.gaps.Text())->Go(nullptr);
+	_NewAlert(std::string("Skin loaded: ") + path + "\n" + text)->Go(nullptr);
 }
 
 BAlert* SkinMode::_NewAlert(const std::string& text)

@@ -78,18 +78,22 @@ std::string SkinMemberName(const unsigned char* name, size_t length)
 	return result;
 }
 
-std::string SkinArchiveGaps::Text() const
+std::string SkinNameList(const std::vector<std::string>& names)
 {
 	constexpr size_t kNamed = 3;
 	std::string text;
-	if (!tooLarge.empty()) {
-		text = "Too large to read:";
-		for (size_t i = 0; i < tooLarge.size() && i < kNamed; i++)
-			text += (i == 0 ? " " : ", ") + ShownName(tooLarge[i]);
-		if (tooLarge.size() > kNamed)
-			text += " and " + std::to_string(tooLarge.size() - kNamed) + " more";
-		text += ".";
-	}
+	for (size_t i = 0; i < names.size() && i < kNamed; i++)
+		text += (i == 0 ? "" : ", ") + ShownName(names[i]);
+	if (names.size() > kNamed)
+		text += " and " + std::to_string(names.size() - kNamed) + " more";
+	return text;
+}
+
+std::string SkinArchiveGaps::Text() const
+{
+	std::string text;
+	if (!tooLarge.empty())
+		text = "Too large to read: " + SkinNameList(tooLarge) + ".";
 	if (cutShort) {
 		if (!text.empty())
 			text += "\n";

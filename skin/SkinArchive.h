@@ -49,5 +49,9 @@ struct SkinArchiveGaps
 	std::string Text() const;
 };
 
+// Names for the user, ", " between them: at most three, made safe to show (control bytes
+// as "?", long names cut), then how many more.
+std::string SkinNameList(const std::vector<std::string>& names);
+
 SkinArchiveGaps ScanSkinArchive(const unsigned char* data, size_t size, SkinFiles& files,
                                 const SkinArchiveLimits& limits = {});

@@ -356,7 +356,7 @@ TEST_F(SkinModeTest, ASecondSkinReplacesTheFirstAndABrokenOneLeavesThePlayerBlac
 	EXPECT_EQ(Frames(), expected);
 }
 
-TEST_F(SkinModeTest, ArchivesWithGapsSayWhatIsMissing)
+TEST_F(SkinModeTest, SkinsWithGapsSayWhatIsMissing)
 {
 	StartService();
 	StartProgram();
@@ -374,6 +374,19 @@ TEST_F(SkinModeTest, ArchivesWithGapsSayWhatIsMissing)
 	EXPECT_EQ(PixelAt(Player(), 200, 100), 0x204060u);
 	DismissAlert();
 
+	// A run-length encoded main.bmp: the skin loads, and the alert says it cannot be shown.
+	const std::string packedMain = WriteFile(
+	    "rle.wsz",
+	    TestSkinMembers(0x204060)
+	        .Stored("main.bmp", skintest::BuildBmp(
+	                                {275, 116, 8, [](int32, int32) { return 0u; }, {0x204060}, 1}))
+	        .Finish());
+	Load(packedMain);
+	EXPECT_EQ(AlertText(),
+	          "Skin loaded: " + packedMain + "\nPictures that cannot be shown: main.bmp.");
+	EXPECT_EQ(PixelAt(Player(), 200, 100), 0u);
+	DismissAlert();
+
 	// A 6000 x 6000 main.bmp is more than a member may hold: refused, with the cause.
 	Bytes packed = skintest::RawDeflate(Bytes(1000, 0));
 	const std::string huge =
@@ -386,7 +399,7 @@ TEST_F(SkinModeTest, ArchivesWithGapsSayWhatIsMissing)
 	                       "to read: main.bmp.");
 	EXPECT_EQ(PixelAt(Player(), 200, 100), 0u);
 	DismissAlert();
-	EXPECT_EQ(Status(), "Skin loaded: " + partial);
+	EXPECT_EQ(Status(), "Skin loaded: " + packedMain);
 }
 
 TEST_F(SkinModeTest, SizeSmoothingAndTogglesFollowTheMenusAndSurviveLeavingSkinMode)
