@@ -8,6 +8,8 @@
 #include <Screen.h>
 #include <Window.h>
 
+#include <algorithm>
+
 #include "EqView.h"
 #include "EqWindow.h"
 #include "JsonEscapes.h"
@@ -103,7 +105,12 @@ bool SkinMode::Load(const char* path)
 void SkinMode::TellGaps(const char* path)
 {
 	std::string text = fSkin.gaps.Text();
-	const std::vector<std::string> unshown = fSkin.UnshownSheets();
+	std::vector<std::string> unshown = fSkin.UnshownSheets();
+	// A streamed member is named once, as streamed.
+	std::erase_if(unshown, [this](const std::string& name) {
+		return std::find(fSkin.gaps.streamed.begin(), fSkin.gaps.streamed.end(), name) !=
+		       fSkin.gaps.streamed.end();
+	});
 	if (!unshown.empty())
 		text += (text.empty() ? "" : "\n") +
 		        ("Pictures that cannot be shown: " + SkinNameList(unshown) + ".");

@@ -387,6 +387,19 @@ TEST_F(SkinModeTest, SkinsWithGapsSayWhatIsMissing)
 	EXPECT_EQ(PixelAt(Player(), 200, 100), 0u);
 	DismissAlert();
 
+	// main.bmp zipped as a stream, as zip writes to a pipe: named once, as such.
+	const Bytes sheet = skintest::BuildBmp({275, 116, 24, [](int32, int32) { return 0u; }});
+	const std::string streamed = WriteFile(
+	    "streamed.wsz",
+	    TestSkinMembers(0x204060)
+	        .Member({"main.bmp", 8, skintest::RawDeflate(sheet), 0, uint32(sheet.size()), {}, 8})
+	        .Finish());
+	Load(streamed);
+	EXPECT_EQ(AlertText(), "Skin loaded: " + streamed +
+	                           "\nZipped with their sizes after the data, which cannot be read: "
+	                           "main.bmp.");
+	DismissAlert();
+
 	// A 6000 x 6000 main.bmp is more than a member may hold: refused, with the cause.
 	Bytes packed = skintest::RawDeflate(Bytes(1000, 0));
 	const std::string huge =
@@ -399,7 +412,7 @@ TEST_F(SkinModeTest, SkinsWithGapsSayWhatIsMissing)
 	                       "to read: main.bmp.");
 	EXPECT_EQ(PixelAt(Player(), 200, 100), 0u);
 	DismissAlert();
-	EXPECT_EQ(Status(), "Skin loaded: " + packedMain);
+	EXPECT_EQ(Status(), "Skin loaded: " + streamed);
 }
 
 TEST_F(SkinModeTest, SizeSmoothingAndTogglesFollowTheMenusAndSurviveLeavingSkinMode)
