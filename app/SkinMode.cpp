@@ -9,6 +9,7 @@
 #include <Window.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "EqView.h"
 #include "EqWindow.h"
@@ -116,8 +117,11 @@ void SkinMode::TellGaps(const char* path)
 		        ("Pictures that cannot be shown: " + SkinNameList(unshown) + ".");
 	if (text.empty())
 		return;
-	// Not waited for: the windows draw what was whole meanwhile.
-	_NewAlert(std::string("Skin loaded: ") + path + "\n" + text)->Go(nullptr);
+	// Not waited for: the windows draw what was whole meanwhile. The file's name, not its
+	// path: the alert breaks its lines at spaces only.
+	const char* slash = std::strrchr(path, '/');
+	_NewAlert(std::string("Skin loaded: ") + (slash != nullptr ? slash + 1 : path) + "\n" + text)
+	    ->Go(nullptr);
 }
 
 BAlert* SkinMode::_NewAlert(const std::string& text)

@@ -54,7 +54,7 @@ public:
 	bool Load(const char* path);
 	// After a Load and UpdateView, when the archive was read in part or holds sheets that
 	// cannot be shown: an alert (not waited for) naming them, after "Skin loaded: " and the
-	// path; nothing for a skin that is whole.
+	// file's name; nothing for a skin that is whole.
 	void TellGaps(const char* path);
 	// Decodes the sheets at the chosen size and smoothing, makes or re-shows the skinned
 	// windows at their places under the main screen's corner (a main player that exists

@@ -366,9 +366,9 @@ TEST_F(SkinModeTest, SkinsWithGapsSayWhatIsMissing)
 	const std::string partial = WriteFile("partial.wsz", cut);
 	Load(partial);
 	ASSERT_NE(Player(), nullptr);
-	EXPECT_EQ(AlertText(), "Skin loaded: " + partial +
-	                           "\nThe archive is cut short: shufrep.bmp and what follows are "
-	                           "missing.");
+	EXPECT_EQ(AlertText(), "Skin loaded: partial.wsz"
+	                       "\nThe archive is cut short: shufrep.bmp and what follows are "
+	                       "missing.");
 	EXPECT_EQ(Status(), "Skin loaded: " + partial);
 	EXPECT_EQ(Hidden(), std::vector<bool>(3, false));
 	EXPECT_EQ(PixelAt(Player(), 200, 100), 0x204060u);
@@ -382,8 +382,7 @@ TEST_F(SkinModeTest, SkinsWithGapsSayWhatIsMissing)
 	                                {275, 116, 8, [](int32, int32) { return 0u; }, {0x204060}, 1}))
 	        .Finish());
 	Load(packedMain);
-	EXPECT_EQ(AlertText(),
-	          "Skin loaded: " + packedMain + "\nPictures that cannot be shown: main.bmp.");
+	EXPECT_EQ(AlertText(), "Skin loaded: rle.wsz\nPictures that cannot be shown: main.bmp.");
 	EXPECT_EQ(PixelAt(Player(), 200, 100), 0u);
 	DismissAlert();
 
@@ -395,9 +394,9 @@ TEST_F(SkinModeTest, SkinsWithGapsSayWhatIsMissing)
 	        .Member({"main.bmp", 8, skintest::RawDeflate(sheet), 0, uint32(sheet.size()), {}, 8})
 	        .Finish());
 	Load(streamed);
-	EXPECT_EQ(AlertText(), "Skin loaded: " + streamed +
-	                           "\nZipped with their sizes after the data, which cannot be read: "
-	                           "main.bmp.");
+	EXPECT_EQ(AlertText(), "Skin loaded: streamed.wsz"
+	                       "\nZipped with their sizes after the data, which cannot be read: "
+	                       "main.bmp.");
 	DismissAlert();
 
 	// A 6000 x 6000 main.bmp is more than a member may hold: refused, with the cause.
