@@ -352,12 +352,14 @@ void DisplaySdl::_ApplyRequests()
 	for (size_t i = 0; i < requests.size(); i++) {
 		const Request& request = requests[i];
 		if (request.what == kCreate) {
-			// Moves and resizes asked for before the window was made go into its making (a
-			// window is centred before it is shown): moving a window costs SDL several round
-			// trips, and under a window manager a wait until the manager has done it.
+			// Moves, resizes and size limits asked for before the window was made go into its
+			// making (a window is given its limits and centred before it is shown): each costs
+			// SDL round trips and a move of the window, and under a window manager a wait
+			// until the manager has done it.
 			DisplayWindowSettings s = request.settings;
 			while (i + 1 < requests.size() && requests[i + 1].id == request.id &&
-			       (requests[i + 1].what == kMove || requests[i + 1].what == kResize))
+			       (requests[i + 1].what == kMove || requests[i + 1].what == kResize ||
+			        requests[i + 1].what == kSizeLimits))
 				s = requests[++i].settings;
 			uint32 flags = SDL_WINDOW_HIDDEN;
 			if (s.borderless)
@@ -461,15 +463,26 @@ void DisplaySdl::_ApplyRequests()
 void DisplaySdl::_SetSizeLimits(SDL_Window* window, const DisplayWindowSettings& s)
 {
 	// Handed to the window manager as size hints: it stops a resize by the user at them. SDL
-	// refuses a minimum above the maximum it has, and the other way round.
-	int maxWidth = 0, maxHeight = 0;
+	// refuses a minimum above the maximum it has, and the other way round. Each limit handed
+	// over costs a round trip and a move of the window, so one that SDL holds already, or
+	// none for a window that never had one, is left alone.
+	int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+	SDL_GetWindowMinimumSize(window, &minWidth, &minHeight);
 	SDL_GetWindowMaximumSize(window, &maxWidth, &maxHeight);
+	const bool noMaximum = maxWidth == 0 && maxHeight == 0;
+	const bool setMinimum =
+	    (minWidth != s.minWidth || minHeight != s.minHeight) &&
+	    !(minWidth == 0 && minHeight == 0 && s.minWidth <= 1 && s.minHeight <= 1);
+	const bool setMaximum =
+	    (maxWidth != s.maxWidth || maxHeight != s.maxHeight) &&
+	    !(noMaximum && s.maxWidth >= kNoSizeLimit && s.maxHeight >= kNoSizeLimit);
 	bool maximumFirst =
 	    (maxWidth > 0 && s.minWidth > maxWidth) || (maxHeight > 0 && s.minHeight > maxHeight);
-	if (maximumFirst)
+	if (setMaximum && maximumFirst)
 		SDL_SetWindowMaximumSize(window, s.maxWidth, s.maxHeight);
-	SDL_SetWindowMinimumSize(window, s.minWidth, s.minHeight);
-	if (!maximumFirst)
+	if (setMinimum)
+		SDL_SetWindowMinimumSize(window, s.minWidth, s.minHeight);
+	if (setMaximum && !maximumFirst)
 		SDL_SetWindowMaximumSize(window, s.maxWidth, s.maxHeight);
 }
 
