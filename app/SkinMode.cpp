@@ -93,11 +93,25 @@ bool SkinMode::Load(const char* path)
 		if (fEqWindow != nullptr)
 			fEqWindow->view->Invalidate();
 	}
-	BAlert* alert =
-	    new BAlert("Skin Error", "Could not load skin. Make sure it's a valid .wsz file.", "OK",
-	               nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
-	alert->Go();
+	std::string text = "Could not load skin. Make sure it's a valid .wsz file.";
+	if (!fSkin.gaps.Empty())
+		text += "\n" + fSkin.gaps.Text();
+	_NewAlert(text)->Go();
 	return false;
+}
+
+void SkinMode::TellGaps(const char* path)
+{
+	if (fSkin.gaps.Empty())
+		return;
+	// Not waited for: the windows draw what was whole meanwhile.
+	_NewAlert(std::string("Skin loaded: ") + path + "\n" + fSkin.gaps.Text())->Go(nullptr);
+}
+
+BAlert* SkinMode::_NewAlert(const std::string& text)
+{
+	return new BAlert("Skin Error", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL,
+	                  B_INFO_ALERT);
 }
 
 void SkinMode::UpdateView(const std::vector<std::string>& stations)

@@ -25,6 +25,7 @@
 #include "SkinDock.h"
 #include "WinampSkin.h"
 
+class BAlert;
 class BFilePanel;
 class BMenu;
 class BWindow;
@@ -48,8 +49,12 @@ public:
 
 	// Loads the archive at `path`, the previous skin's sheets gone whatever the outcome. On
 	// failure the skinned windows that are shown draw without sheets, the "Skin Error"
-	// alert is shown until dismissed, and the result is false.
+	// alert (with the cause when the archive held something too large to read) is shown
+	// until dismissed, and the result is false.
 	bool Load(const char* path);
+	// After a Load that read the archive in part: an alert (not waited for) naming what is
+	// missing, after "Skin loaded: " and the path; nothing when the archive was whole.
+	void TellGaps(const char* path);
 	// Decodes the sheets at the chosen size and smoothing, makes or re-shows the skinned
 	// windows at their places under the main screen's corner (a main player that exists
 	// stays where it is, laid out for the chosen size) and docks them. `stations` are the
@@ -94,6 +99,8 @@ private:
 	// unit rectangle `toggle` to match.
 	void _Toggle(BWindow* window, bool SkinMainView::*shown, BRect toggle);
 	void _MarkMenu();
+	// The "Skin Error" alert with `text`, not yet shown.
+	static BAlert* _NewAlert(const std::string& text);
 
 	BWindow* fWindow;
 	BMenu* fMenu;

@@ -8,7 +8,8 @@
 // was produced, zeros elsewhere. A member declaring more than kSkinMemberLimit bytes is
 // skipped, and the scan stops before the table would hold more than kSkinTableLimit bytes
 // (both limits can be lowered through SkinArchiveLimits),
-// so a small hostile archive cannot make it allocate gigabytes. Pure; any thread.
+// so a small hostile archive cannot make it allocate gigabytes. What it had to leave out
+// comes back as SkinArchiveGaps, so the user can be told. Pure; any thread.
 #pragma once
 
 #include <cstddef>
@@ -32,5 +33,21 @@ struct SkinArchiveLimits
 	uint64_t table = kSkinTableLimit;
 };
 
-void ScanSkinArchive(const unsigned char* data, size_t size, SkinFiles& files,
-                     const SkinArchiveLimits& limits = {});
+// What a scan could not read.
+struct SkinArchiveGaps
+{
+	// Members left out for their size; the one that would have passed the table limit is
+	// the last, as the scan stops there.
+	std::vector<std::string> tooLarge;
+	// The file ends inside a member (its header or its data): it and whatever followed it
+	// are missing. cutMember is its name when the header held it whole.
+	bool cutShort = false;
+	std::string cutMember;
+
+	bool Empty() const { return tooLarge.empty() && !cutShort; }
+	// One short sentence for the user per kind of gap; empty when nothing is missing.
+	std::string Text() const;
+};
+
+SkinArchiveGaps ScanSkinArchive(const unsigned char* data, size_t size, SkinFiles& files,
+                                const SkinArchiveLimits& limits = {});

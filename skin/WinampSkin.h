@@ -35,7 +35,9 @@ public:
 	WinampSkin& operator=(const WinampSkin&) = delete;
 
 	// Empties the model (sheets, members, colours, analyser colours) and reads a new
-	// archive; scale and smoothing are kept and no sheet is decoded until SetScale.
+	// archive; scale and smoothing are kept and no sheet is decoded until SetScale. An
+	// archive holding a member too large to read is refused whole (the model stays
+	// empty); one cut short loads what is whole. Either way gaps says what is missing.
 	bool Load(const char* path);
 	// The same from an archive already in memory.
 	bool LoadFromMemory(const unsigned char* data, size_t size);
@@ -43,9 +45,9 @@ public:
 	// playlist colours; the analyser colours stay.
 	void Clear();
 
-	// Adds the archive's members to files (not emptied first); true when files then holds
-	// at least one member. False for a file that cannot be opened or read whole, or is
-	// empty.
+	// Adds the archive's members to files (not emptied first) and sets gaps; true when
+	// files then holds at least one member. False for a file that cannot be opened or read
+	// whole, or is empty.
 	bool ExtractZip(const char* path);
 	bool ExtractZip(const unsigned char* data, size_t size);
 
@@ -75,6 +77,7 @@ public:
 	uint8 visGreen[kSkinVisColors];
 	uint8 visBlue[kSkinVisColors];
 	SkinFiles files;
+	SkinArchiveGaps gaps;
 	mutable std::map<std::string, BBitmap*> sheets;
 
 private:
