@@ -130,7 +130,6 @@ DisplaySdl::DisplaySdl() : fInitStatus(B_ERROR), fWakeEvent(0)
 		if (previous != IgnoreGoneWindows)
 			gXErrorHandler = previous;
 	}
-	_ReadClipboard();
 	fInitStatus = B_OK;
 }
 
@@ -241,6 +240,7 @@ void DisplaySdl::Pump(bigtime_t timeout)
 {
 	_ApplyRequests();
 	_PresentDirty();
+	_ApplyDeferred();
 
 	SDL_Event event;
 	// Rounded up: a timer due in under a millisecond must not be waited for by spinning.
@@ -260,6 +260,31 @@ void DisplaySdl::Pump(bigtime_t timeout)
 
 	_ApplyRequests();
 	_PresentDirty();
+	_ApplyDeferred();
+}
+
+void DisplaySdl::_ApplyDeferred()
+{
+	bool waiting = false;
+	for (auto& [id, native] : fNative) {
+		if (!native.presented) {
+			waiting = waiting || native.moveDue;
+			continue;
+		}
+		if (native.limitsDue) {
+			native.limitsDue = false;
+			_SetSizeLimits(native.window, native.due);
+		}
+		if (native.moveDue) {
+			native.moveDue = false;
+			_Expect(native.pendingMoves, native.due.left, native.due.top);
+			SDL_SetWindowPosition(native.window, native.due.left, native.due.top);
+		}
+	}
+	if (fClipboardDue && !waiting) {
+		fClipboardDue = false;
+		_ReadClipboard();
+	}
 }
 
 bool DisplaySdl::_WaitForX(int waitMs)
@@ -400,7 +425,8 @@ void DisplaySdl::_ApplyRequests()
 					}
 				}
 				_SetXTitle(native.xWindow, s.title);
-				_SetSizeLimits(window, s);
+				native.limitsDue = true;
+				native.due = s;
 				_Expect(native.pendingMoves, s.left, s.top);
 				_Expect(native.pendingSizes, s.width, s.height);
 			}
@@ -413,7 +439,8 @@ void DisplaySdl::_ApplyRequests()
 		auto it = fNative.find(request.id);
 		if (it == fNative.end())
 			continue;
-		SDL_Window* window = it->second.window;
+		Native& native = it->second;
+		SDL_Window* window = native.window;
 		const DisplayWindowSettings& s = request.settings;
 		// X ends the grab of a window that is unmapped.
 		if ((request.what == kDestroy || request.what == kHide) && fXGrab != 0 &&
@@ -426,14 +453,20 @@ void DisplaySdl::_ApplyRequests()
 			break;
 		case kShow:
 			SDL_ShowWindow(window);
-			_Expect(it->second.pendingMoves, s.left, s.top);
+			if (!native.presented) {
+				native.moveDue = true;
+				native.due = s;
+				break;
+			}
+			_Expect(native.pendingMoves, s.left, s.top);
 			SDL_SetWindowPosition(window, s.left, s.top);
 			break;
 		case kHide:
 			SDL_HideWindow(window);
 			break;
 		case kMove:
-			_Expect(it->second.pendingMoves, s.left, s.top);
+			native.moveDue = false; // this move puts it there
+			_Expect(native.pendingMoves, s.left, s.top);
 			SDL_SetWindowPosition(window, s.left, s.top);
 			break;
 		case kResize:
@@ -445,6 +478,11 @@ void DisplaySdl::_ApplyRequests()
 			_SetXTitle(it->second.xWindow, s.title);
 			break;
 		case kSizeLimits:
+			if (!native.presented) {
+				native.limitsDue = true;
+				native.due = s;
+				break;
+			}
 			_SetSizeLimits(window, s);
 			break;
 		case kMinimize:
@@ -505,6 +543,7 @@ void DisplaySdl::_PresentDirty()
 			continue;
 		int32 w = right - pixels.left + 1;
 		int32 h = bottom - pixels.top + 1;
+		native->second.presented = true;
 		const uint8* source =
 		    pixels.shadow.data() + ((size_t)pixels.top * pixels.width + pixels.left) * 4;
 		uint8* target = (uint8*)surface->pixels + (size_t)pixels.top * surface->pitch +
