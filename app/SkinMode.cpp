@@ -8,6 +8,9 @@
 #include <Screen.h>
 #include <Window.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "EqView.h"
 #include "EqWindow.h"
 #include "JsonEscapes.h"
@@ -102,10 +105,23 @@ bool SkinMode::Load(const char* path)
 
 void SkinMode::TellGaps(const char* path)
 {
-	if (fSkin.gaps.Empty())
+	std::string text = fSkin.gaps.Text();
+	std::vector<std::string> unshown = fSkin.UnshownSheets();
+	// A streamed member is named once, as streamed.
+	std::erase_if(unshown, [this](const std::string& name) {
+		return std::find(fSkin.gaps.streamed.begin(), fSkin.gaps.streamed.end(), name) !=
+		       fSkin.gaps.streamed.end();
+	});
+	if (!unshown.empty())
+		text += (text.empty() ? "" : "\n") +
+		        ("Pictures that cannot be shown: " + SkinNameList(unshown) + ".");
+	if (text.empty())
 		return;
-	// Not waited for: the windows draw what was whole meanwhile.
-	_NewAlert(std::string("Skin loaded: ") + path + "\n" + fSkin.gaps.Text())->Go(nullptr);
+	// Not waited for: the windows draw what was whole meanwhile. The file's name, not its
+	// path: the alert breaks its lines at spaces only.
+	const char* slash = std::strrchr(path, '/');
+	_NewAlert(std::string("Skin loaded: ") + (slash != nullptr ? slash + 1 : path) + "\n" + text)
+	    ->Go(nullptr);
 }
 
 BAlert* SkinMode::_NewAlert(const std::string& text)

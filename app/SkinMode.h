@@ -52,8 +52,9 @@ public:
 	// alert (with the cause when the archive held something too large to read) is shown
 	// until dismissed, and the result is false.
 	bool Load(const char* path);
-	// After a Load that read the archive in part: an alert (not waited for) naming what is
-	// missing, after "Skin loaded: " and the path; nothing when the archive was whole.
+	// After a Load and UpdateView, when the archive was read in part or holds sheets that
+	// cannot be shown: an alert (not waited for) naming them, after "Skin loaded: " and the
+	// file's name; nothing for a skin that is whole.
 	void TellGaps(const char* path);
 	// Decodes the sheets at the chosen size and smoothing, makes or re-shows the skinned
 	// windows at their places under the main screen's corner (a main player that exists

@@ -7,6 +7,8 @@
 namespace {
 
 constexpr size_t kLocalHeaderSize = 30;
+// The flag of a member written as a stream: its sizes follow its data.
+constexpr uint32_t kSizesAfterData = 0x0008;
 
 uint32_t Read16(const unsigned char* p)
 {
@@ -78,17 +80,27 @@ std::string SkinMemberName(const unsigned char* name, size_t length)
 	return result;
 }
 
-std::string SkinArchiveGaps::Text() const
+std::string SkinNameList(const std::vector<std::string>& names)
 {
 	constexpr size_t kNamed = 3;
 	std::string text;
-	if (!tooLarge.empty()) {
-		text = "Too large to read:";
-		for (size_t i = 0; i < tooLarge.size() && i < kNamed; i++)
-			text += (i == 0 ? " " : ", ") + ShownName(tooLarge[i]);
-		if (tooLarge.size() > kNamed)
-			text += " and " + std::to_string(tooLarge.size() - kNamed) + " more";
-		text += ".";
+	for (size_t i = 0; i < names.size() && i < kNamed; i++)
+		text += (i == 0 ? "" : ", ") + ShownName(names[i]);
+	if (names.size() > kNamed)
+		text += " and " + std::to_string(names.size() - kNamed) + " more";
+	return text;
+}
+
+std::string SkinArchiveGaps::Text() const
+{
+	std::string text;
+	if (!tooLarge.empty())
+		text = "Too large to read: " + SkinNameList(tooLarge) + ".";
+	if (!streamed.empty()) {
+		if (!text.empty())
+			text += "\n";
+		text += "Zipped with their sizes after the data, which cannot be read: " +
+		        SkinNameList(streamed) + ".";
 	}
 	if (cutShort) {
 		if (!text.empty())
@@ -115,6 +127,7 @@ SkinArchiveGaps ScanSkinArchive(const unsigned char* data, size_t size, SkinFile
 			p++;
 			continue;
 		}
+		uint32_t flags = Read16(header + 6);
 		uint32_t method = Read16(header + 8);
 		uint64_t compressed = Read32(header + 18);
 		uint64_t uncompressed = Read32(header + 22);
@@ -129,6 +142,10 @@ SkinArchiveGaps ScanSkinArchive(const unsigned char* data, size_t size, SkinFile
 		}
 
 		std::string name = SkinMemberName(header + kLocalHeaderSize, nameLength);
+		// Without its sizes its data is not found: the member is skipped or left zero, and
+		// the user is told.
+		if (!name.empty() && compressed == 0 && (flags & kSizesAfterData) != 0)
+			gaps.streamed.push_back(name);
 		if (!name.empty() && uncompressed > limits.member) {
 			gaps.tooLarge.push_back(name);
 		} else if (!name.empty() && uncompressed != 0) {

@@ -355,6 +355,24 @@ void WinampSkin::SetScale(int s, bool newSmooth)
 	}
 }
 
+std::vector<std::string> WinampSkin::UnshownSheets() const
+{
+	std::vector<std::string> names;
+	std::lock_guard<std::mutex> guard(fSheetLock);
+	for (const char* name : kSkinSheets) {
+		auto member = files.find(name);
+		if (member == files.end())
+			continue;
+		auto sheet = sheets.find(name);
+		const std::vector<unsigned char>& bytes = member->second;
+		const uint32 bits = bytes.size() >= 30 ? Read16(bytes.data() + 28) : 0;
+		if (sheet == sheets.end() || sheet->second == nullptr ||
+		    (bits != 4 && bits != 8 && bits != 24 && bits != 32))
+			names.push_back(name);
+	}
+	return names;
+}
+
 BBitmap* WinampSkin::Scale(const BBitmap* source, int factor) const
 {
 	if (source == nullptr)

@@ -25,6 +25,12 @@ class BBitmap;
 
 static constexpr int kSkinVisColors = 24;
 
+// The sheets the skinned windows draw from.
+inline constexpr const char* kSkinSheets[] = {
+    "main.bmp",     "titlebar.bmp", "cbuttons.bmp", "volume.bmp",  "balance.bmp", "posbar.bmp",
+    "playpaus.bmp", "nums_ex.bmp",  "numbers.bmp",  "shufrep.bmp", "pledit.bmp",  "eqmain.bmp",
+};
+
 class WinampSkin
 {
 public:
@@ -61,6 +67,10 @@ public:
 	// Stores the scale (1 below 2, else 2) and smoothing, and when a skin is loaded
 	// rebuilds every sheet at the new size.
 	void SetScale(int s, bool smooth);
+	// The sheets of kSkinSheets that the archive holds but the windows cannot show: not
+	// decodable, not made at this size, or of a depth that decodes to black. After
+	// SetScale; any thread.
+	std::vector<std::string> UnshownSheets() const;
 
 	// A new bitmap, source enlarged factor times by pixel repetition (a plain copy below
 	// 2), owned by the caller; null for a null source or when it cannot be created.

@@ -29,5 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	if (total > kSkinTableLimit)
 		__builtin_trap();
 	skin.SetScale(2, size % 2 == 0);
+	for (const std::string& name : skin.UnshownSheets())
+		if (skin.files.count(name) == 0)
+			__builtin_trap();
 	return 0;
 }

@@ -356,7 +356,7 @@ TEST_F(SkinModeTest, ASecondSkinReplacesTheFirstAndABrokenOneLeavesThePlayerBlac
 	EXPECT_EQ(Frames(), expected);
 }
 
-TEST_F(SkinModeTest, ArchivesWithGapsSayWhatIsMissing)
+TEST_F(SkinModeTest, SkinsWithGapsSayWhatIsMissing)
 {
 	StartService();
 	StartProgram();
@@ -366,12 +366,37 @@ TEST_F(SkinModeTest, ArchivesWithGapsSayWhatIsMissing)
 	const std::string partial = WriteFile("partial.wsz", cut);
 	Load(partial);
 	ASSERT_NE(Player(), nullptr);
-	EXPECT_EQ(AlertText(), "Skin loaded: " + partial +
-	                           "\nThe archive is cut short: shufrep.bmp and what follows are "
-	                           "missing.");
+	EXPECT_EQ(AlertText(), "Skin loaded: partial.wsz"
+	                       "\nThe archive is cut short: shufrep.bmp and what follows are "
+	                       "missing.");
 	EXPECT_EQ(Status(), "Skin loaded: " + partial);
 	EXPECT_EQ(Hidden(), std::vector<bool>(3, false));
 	EXPECT_EQ(PixelAt(Player(), 200, 100), 0x204060u);
+	DismissAlert();
+
+	// A run-length encoded main.bmp: the skin loads, and the alert says it cannot be shown.
+	const std::string packedMain = WriteFile(
+	    "rle.wsz",
+	    TestSkinMembers(0x204060)
+	        .Stored("main.bmp", skintest::BuildBmp(
+	                                {275, 116, 8, [](int32, int32) { return 0u; }, {0x204060}, 1}))
+	        .Finish());
+	Load(packedMain);
+	EXPECT_EQ(AlertText(), "Skin loaded: rle.wsz\nPictures that cannot be shown: main.bmp.");
+	EXPECT_EQ(PixelAt(Player(), 200, 100), 0u);
+	DismissAlert();
+
+	// main.bmp zipped as a stream, as zip writes to a pipe: named once, as such.
+	const Bytes sheet = skintest::BuildBmp({275, 116, 24, [](int32, int32) { return 0u; }});
+	const std::string streamed = WriteFile(
+	    "streamed.wsz",
+	    TestSkinMembers(0x204060)
+	        .Member({"main.bmp", 8, skintest::RawDeflate(sheet), 0, uint32(sheet.size()), {}, 8})
+	        .Finish());
+	Load(streamed);
+	EXPECT_EQ(AlertText(), "Skin loaded: streamed.wsz"
+	                       "\nZipped with their sizes after the data, which cannot be read: "
+	                       "main.bmp.");
 	DismissAlert();
 
 	// A 6000 x 6000 main.bmp is more than a member may hold: refused, with the cause.
@@ -386,7 +411,7 @@ TEST_F(SkinModeTest, ArchivesWithGapsSayWhatIsMissing)
 	                       "to read: main.bmp.");
 	EXPECT_EQ(PixelAt(Player(), 200, 100), 0u);
 	DismissAlert();
-	EXPECT_EQ(Status(), "Skin loaded: " + partial);
+	EXPECT_EQ(Status(), "Skin loaded: " + streamed);
 }
 
 TEST_F(SkinModeTest, SizeSmoothingAndTogglesFollowTheMenusAndSurviveLeavingSkinMode)

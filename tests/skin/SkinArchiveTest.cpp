@@ -114,15 +114,22 @@ TEST(SkinArchive, DataDescriptorMemberIsWalkedThrough)
 {
 	// Both sizes 0 in the header: skipped, and the scan finds the next header by its
 	// signature inside the data that follows.
+	// The user is told of it when its flags say so; a plain empty member is no gap.
 	Bytes data = Text("streamed data");
 	Bytes archive = ZipBuilder()
-	                    .Member({"first.bin", 8, data, 0, 0})
+	                    .Member({"first.bin", 8, data, 0, 0, {}, 0x0008})
 	                    .Raw(Text("PK\x07\x08 descriptor"))
 	                    .Stored("next.txt", Text("found"))
+	                    .Stored("empty.txt", {})
+	                    // As zip writes to a pipe: the uncompressed size known beforehand.
+	                    .Member({"zipped.bmp", 8, data, 0, 5, {}, 0x0008})
 	                    .Finish();
-	SkinFiles files = Scan(archive);
-	ASSERT_EQ(files.size(), 1u);
+	SkinFiles files;
+	SkinArchiveGaps gaps = ScanSkinArchive(archive.data(), archive.size(), files);
+	ASSERT_EQ(files.size(), 2u);
 	EXPECT_EQ(files["next.txt"], Text("found"));
+	EXPECT_EQ(files["zipped.bmp"], Bytes(5, 0));
+	EXPECT_EQ(gaps.streamed, (std::vector<std::string>{"first.bin", "zipped.bmp"}));
 }
 
 TEST(SkinArchive, Truncation)
@@ -219,26 +226,41 @@ TEST(SkinArchive, HostileSizes)
 
 TEST(SkinArchive, GapsInWords)
 {
+	using Names = std::vector<std::string>;
 	const std::string longName = std::string(39, 'x') + "\xc3\xa9" + "tail.bmp";
 	struct Case
 	{
-		SkinArchiveGaps gaps;
+		Names tooLarge, streamed;
+		std::string cutMember; // "-" for no cut
 		std::string text;
 	} cases[] = {
-	    {{}, ""},
-	    {{{"main.bmp"}, false, ""}, "Too large to read: main.bmp."},
-	    {{{"a", "b", "c", "d", "e"}, false, ""}, "Too large to read: a, b, c and 2 more."},
+	    {{}, {}, "", ""},
+	    {{"main.bmp"}, {}, "", "Too large to read: main.bmp."},
+	    {{"a", "b", "c", "d", "e"}, {}, "", "Too large to read: a, b, c and 2 more."},
 	    // Names are the archive's bytes: no control bytes, no endless lines.
-	    {{{"new\nline.bmp", longName}, false, ""},
+	    {{"new\nline.bmp", longName},
+	     {},
+	     "",
 	     "Too large to read: new?line.bmp, " + std::string(39, 'x') + "\xe2\x80\xa6."},
-	    {{{}, true, ""}, "The archive is cut short: its last files are missing."},
-	    {{{"big.bmp"}, true, "eqmain.bmp"},
+	    {{},
+	     {"main.bmp"},
+	     "",
+	     "Zipped with their sizes after the data, which cannot be read: main.bmp."},
+	    {{}, {}, "-", "The archive is cut short: its last files are missing."},
+	    {{"big.bmp"},
+	     {},
+	     "eqmain.bmp",
 	     "Too large to read: big.bmp.\nThe archive is cut short: eqmain.bmp and what follows "
 	     "are missing."},
 	};
 	for (const Case& c : cases) {
-		EXPECT_EQ(c.gaps.Text(), c.text);
-		EXPECT_EQ(c.gaps.Empty(), c.text.empty()) << c.text;
+		SkinArchiveGaps gaps;
+		gaps.tooLarge = c.tooLarge;
+		gaps.streamed = c.streamed;
+		gaps.cutShort = !c.cutMember.empty();
+		gaps.cutMember = c.cutMember == "-" ? "" : c.cutMember;
+		EXPECT_EQ(gaps.Text(), c.text);
+		EXPECT_EQ(gaps.Empty(), c.text.empty()) << c.text;
 	}
 }
 

@@ -287,6 +287,21 @@ TEST(WinampSkin, ArchivesWithGaps)
 	EXPECT_EQ(skin.gaps.Text(), "");
 }
 
+TEST(WinampSkin, UnshownSheets)
+{
+	// Run-length encoded, or 16 bits (decoded as black): held but not shown. gen.bmp is no
+	// sheet of the windows; titlebar.bmp is only missing.
+	auto flat = [](int32_t, int32_t) { return 0x123456u; };
+	WinampSkin skin;
+	ASSERT_TRUE(LoadSkin(skin, ZipBuilder()
+	                               .Stored("main.bmp", BuildBmp({4, 4, 8, flat, {}, 1}))
+	                               .Stored("volume.bmp", BuildBmp({4, 4, 16, flat}))
+	                               .Stored("numbers.bmp", BuildBmp({4, 4, 24, flat}))
+	                               .Stored("gen.bmp", BuildBmp({4, 4, 8, flat, {}, 1}))));
+	skin.SetScale(2, false);
+	EXPECT_EQ(skin.UnshownSheets(), (std::vector<std::string>{"main.bmp", "volume.bmp"}));
+}
+
 TEST(WinampSkin, LoadAndClear)
 {
 	WinampSkin skin;
