@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include "SdlInit.h"
 #include "Utf8.h"
 #include "Utf8Locale.h"
 
@@ -112,7 +113,7 @@ DisplaySdl::DisplaySdl() : fInitStatus(B_ERROR), fWakeEvent(0)
 	SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 	// Xlib reads the locale when SDL opens the display and sets each title.
 	UseUtf8CharacterType();
-	if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+	if (InitSdlSubSystem(SDL_INIT_VIDEO) != 0)
 		return;
 	fWakeEvent = SDL_RegisterEvents(1);
 	fWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
