@@ -117,8 +117,8 @@ void SkinMode::TellGaps(const char* path)
 		        ("Pictures that cannot be shown: " + SkinNameList(unshown) + ".");
 	if (text.empty())
 		return;
-	// Not waited for: the windows draw what was whole meanwhile. The file's name, not its
-	// path: the alert breaks its lines at spaces only.
+	// Not waited for: the windows draw what was whole meanwhile. The name the user picked,
+	// not the whole path: the alert stays short.
 	const char* slash = std::strrchr(path, '/');
 	_NewAlert(std::string("Skin loaded: ") + (slash != nullptr ? slash + 1 : path) + "\n" + text)
 	    ->Go(nullptr);
