@@ -233,7 +233,16 @@ bool SkinMode::ToggleDoubleSize()
 	_MarkMenu();
 	if (!fSkin.loaded)
 		return false;
+	const std::vector<std::string> before = fSkin.UnshownSheets();
 	_Rebuild(true);
+	// Sheets past the pixel limit at double size go missing: said once, when they go.
+	std::vector<std::string> gone = fSkin.UnshownSheets();
+	std::erase_if(gone, [&before](const std::string& name) {
+		return std::find(before.begin(), before.end(), name) != before.end();
+	});
+	if (!gone.empty())
+		_NewAlert("Pictures that cannot be shown at this size: " + SkinNameList(gone) + ".")
+		    ->Go(nullptr);
 	return true;
 }
 
