@@ -87,6 +87,39 @@ private:
 	bool fFired = false;
 };
 
+// The service, held for one whole call. The items a search finds point back to their
+// service without keeping it alive, and libsecret keeps only the first of the services
+// that threads asking at once each build: another thread's items could lose theirs between
+// the search and the deletion, which then never finished. So the service is asked for one
+// thread at a time (after the first, libsecret hands out the one it keeps) and held until
+// the items are done with.
+class Service
+{
+public:
+	explicit Service(CallTimer& timer)
+	{
+		static std::mutex sLock;
+		std::lock_guard<std::mutex> hold(sLock);
+		GError* error = NULL;
+		fService = secret_service_get_sync(SECRET_SERVICE_NONE, timer.Cancellable(), &error);
+		fStatus = fService != NULL ? B_OK : timer.Failure(error);
+	}
+
+	~Service()
+	{
+		if (fService != NULL)
+			g_object_unref(fService);
+	}
+
+	// B_OK once the service is reached, else how the call failed.
+	status_t InitCheck() const { return fStatus; }
+	SecretService* Get() const { return fService; }
+
+private:
+	SecretService* fService;
+	status_t fStatus;
+};
+
 // The attributes of one lookup; the strings live as long as the object.
 class Attributes
 {
@@ -130,13 +163,13 @@ bool ItemIsGone(const GError* error)
 // The items filed under the attributes (with SECRET_SEARCH_ALL every one, else the first). A
 // search also loads the items found, so one that another program deleted meanwhile fails it:
 // then look again; an entry that keeps going away is none.
-GList* Search(const Attributes& attributes, SecretSearchFlags flags, CallTimer& timer,
-              GError** error)
+GList* Search(const Service& service, const Attributes& attributes, SecretSearchFlags flags,
+              CallTimer& timer, GError** error)
 {
 	GList* items = NULL;
 	for (int attempt = 0; attempt < 3; attempt++) {
-		items = secret_service_search_sync(NULL, PasswordSchema(), attributes.Table(), flags,
-		                                   timer.Cancellable(), error);
+		items = secret_service_search_sync(service.Get(), PasswordSchema(), attributes.Table(),
+		                                   flags, timer.Cancellable(), error);
 		if (!ItemIsGone(*error))
 			break;
 		g_clear_error(error);
@@ -144,40 +177,20 @@ GList* Search(const Attributes& attributes, SecretSearchFlags flags, CallTimer& 
 	return items;
 }
 
-// Deletes the item with a D-Bus call of our own; false when the service wants to prompt the
-// user first, which leaves the item as a locked one is left. libsecret's
-// secret_item_delete_sync, with another thread deleting the same item, now and then never
-// returned, not even once cancelled.
-bool DeleteItem(SecretItem* item, CallTimer& timer, GError** error)
-{
-	GDBusProxy* proxy = G_DBUS_PROXY(item);
-	GVariant* reply = g_dbus_connection_call_sync(
-	    g_dbus_proxy_get_connection(proxy), g_dbus_proxy_get_name(proxy),
-	    g_dbus_proxy_get_object_path(proxy), "org.freedesktop.Secret.Item", "Delete", NULL,
-	    G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, timer.Cancellable(), error);
-	if (reply == NULL)
-		return false;
-	const gchar* prompt = NULL;
-	g_variant_get(reply, "(&o)", &prompt);
-	const bool deleted = g_strcmp0(prompt, "/") == 0;
-	g_variant_unref(reply);
-	return deleted;
-}
-
 // Searches and deletes item by item rather than through secret_password_clearv_sync: when
 // the timeout falls on a deletion in flight, libsecret's clear returns its task twice (a
 // GLib critical on standard error).
-status_t Clear(const SecretEntry& entry, CallTimer& timer, bool* removed)
+status_t Clear(const Service& service, const SecretEntry& entry, CallTimer& timer, bool* removed)
 {
 	Attributes attributes(entry, true, false);
 	GError* error = NULL;
-	GList* items = Search(attributes, SECRET_SEARCH_ALL, timer, &error);
+	GList* items = Search(service, attributes, SECRET_SEARCH_ALL, timer, &error);
 	bool cleared = false;
 	for (GList* item = items; item != NULL && error == NULL; item = item->next) {
 		// As the clear did: a locked item stays, since deleting it would ask the user.
 		if (secret_item_get_locked(SECRET_ITEM(item->data)))
 			continue;
-		if (DeleteItem(SECRET_ITEM(item->data), timer, &error))
+		if (secret_item_delete_sync(SECRET_ITEM(item->data), timer.Cancellable(), &error))
 			cleared = true;
 		else if (ItemIsGone(error))
 			g_clear_error(&error);
@@ -195,9 +208,12 @@ status_t Clear(const SecretEntry& entry, CallTimer& timer, bool* removed)
 status_t SecretServiceStore(const SecretEntry& entry, const std::string& password)
 {
 	CallTimer timer;
+	Service service(timer);
 	// The service replaces only items with exactly the same attributes; clearing first
 	// keeps one entry per identifiers even when the purpose changes.
-	status_t status = Clear(entry, timer, NULL);
+	status_t status = service.InitCheck();
+	if (status == B_OK)
+		status = Clear(service, entry, timer, NULL);
 	if (status != B_OK)
 		return status;
 	Attributes attributes(entry, true, true);
@@ -217,12 +233,15 @@ status_t SecretServiceLookup(const SecretEntry& wanted, bool secondaryOptional, 
                              std::string* password)
 {
 	CallTimer timer;
+	Service service(timer);
+	if (service.InitCheck() != B_OK)
+		return service.InitCheck();
 	for (int pass = 0; pass < (secondaryOptional ? 2 : 1); pass++) {
 		Attributes attributes(wanted, pass == 0, false);
 		GError* error = NULL;
 		// The secret is read on its own below, once: a search that loads the secrets too
 		// does not give up when cancelled.
-		GList* items = Search(attributes, SECRET_SEARCH_UNLOCK, timer, &error);
+		GList* items = Search(service, attributes, SECRET_SEARCH_UNLOCK, timer, &error);
 		if (error != NULL) {
 			g_list_free_full(items, g_object_unref);
 			return timer.Failure(error);
@@ -266,8 +285,11 @@ status_t SecretServiceLookup(const SecretEntry& wanted, bool secondaryOptional, 
 status_t SecretServiceRemove(const SecretEntry& entry)
 {
 	CallTimer timer;
+	Service service(timer);
 	bool removed = false;
-	status_t status = Clear(entry, timer, &removed);
+	status_t status = service.InitCheck();
+	if (status == B_OK)
+		status = Clear(service, entry, timer, &removed);
 	if (status != B_OK)
 		return status;
 	return removed ? B_OK : B_ENTRY_NOT_FOUND;
