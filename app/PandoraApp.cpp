@@ -25,7 +25,10 @@ void PandoraApp::ReadyToRun()
 	// The display is up by now: before it, a second thread would slow Xlib's start (see
 	// DisplayHooks::RunStarting).
 	fTlsStart = std::thread([] {
-		OPENSSL_init_ssl(0, nullptr);
+		// The program never shows OpenSSL's error texts: their tables (0.2 MiB) stay unloaded.
+		// The configuration file is read as ever (a system's policy may tighten TLS there).
+		OPENSSL_init_ssl(OPENSSL_INIT_NO_LOAD_SSL_STRINGS | OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS,
+		                 nullptr);
 		OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS, nullptr);
 	});
 	new MainWindow();
