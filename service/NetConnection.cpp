@@ -1,5 +1,7 @@
 #include "NetConnection.h"
 
+#include "TlsClientContext.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -230,16 +232,9 @@ bool NetConnection::_Connect(const std::string& host, uint16_t port)
 bool NetConnection::_Handshake(const std::string& host)
 {
 	fFailure = TransportError::kHandshake;
-	fContext = SSL_CTX_new(TLS_client_method());
+	fContext = AcquireTlsClientContext();
 	if (fContext == nullptr)
 		return false;
-	if (SSL_CTX_set_default_verify_paths(fContext) != 1)
-		return false;
-	SSL_CTX_set_verify(fContext, SSL_VERIFY_PEER, nullptr);
-	// Peers that close without a close notification are common for "Connection: close"
-	// replies; HTTP framing, not TLS, tells a cut-off reply.
-	SSL_CTX_set_options(fContext, SSL_OP_IGNORE_UNEXPECTED_EOF);
-
 	fSsl = SSL_new(fContext);
 	if (fSsl == nullptr || SSL_set_fd(fSsl, fSocket) != 1)
 		return false;
