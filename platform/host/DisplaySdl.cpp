@@ -203,10 +203,8 @@ void DisplaySdl::Present(int32 id, const uint8* bits, int32 bytesPerRow, int32 w
 			CopyPixels(from, bytesPerRow, pixels.waiting.Data() + ((size_t)top * width + left) * 4,
 			           (size_t)width * 4, SDL_PIXELFORMAT_ARGB8888, w, h);
 		} else {
-			CopyPixels(from, bytesPerRow,
-			           pixels.surface + (size_t)top * pixels.pitch +
-			               (size_t)left * SDL_BYTESPERPIXEL(pixels.format),
-			           pixels.pitch, pixels.format, w, h);
+			CopyPixels(from, bytesPerRow, SurfaceAt(pixels, left, top), pixels.pitch, pixels.format,
+			           w, h);
 			if (pixels.xWindow != 0 && (size_t)w * h * 4 <= kPutBytes) {
 				_PutPixels(pixels, left, top, w, h);
 				return;
@@ -502,6 +500,11 @@ void DisplaySdl::_SetSizeLimits(SDL_Window* window, const DisplayWindowSettings&
 		SDL_SetWindowMaximumSize(window, s.maxWidth, s.maxHeight);
 }
 
+uint8* DisplaySdl::SurfaceAt(const Pixels& pixels, int32 x, int32 y)
+{
+	return pixels.surface + (size_t)y * pixels.pitch + (size_t)x * SDL_BYTESPERPIXEL(pixels.format);
+}
+
 bool DisplaySdl::WaitingPixels::Allocate(size_t size)
 {
 	Release();
@@ -557,34 +560,19 @@ void DisplaySdl::_PresentDirty()
 		auto native = fNative.find(id);
 		if (native == fNative.end() || !_TakeSurface(pixels, native->second.window))
 			continue;
-		if (!pixels.waiting.IsEmpty()) {
-			if (pixels.surfaceWidth == pixels.width && pixels.surfaceHeight == pixels.height) {
-				// The surface has the window's size at last: the picture goes in whole, and
-				// later presents go straight into the surface.
-				CopyPixels(pixels.waiting.Data(), (size_t)pixels.width * 4, pixels.surface,
-				           pixels.pitch, pixels.format, pixels.width, pixels.height);
-				pixels.waiting.Release();
-				pixels.confirmed = true;
-				pixels.dirty = true;
-				pixels.left = 0;
-				pixels.top = 0;
-				pixels.right = pixels.width - 1;
-				pixels.bottom = pixels.height - 1;
-			} else if (pixels.dirty) {
-				// Until then it shows what of the picture fits.
-				int32 w = std::min(pixels.right, std::min(pixels.surfaceWidth, pixels.width) - 1) -
-				          pixels.left + 1;
-				int32 h =
-				    std::min(pixels.bottom, std::min(pixels.surfaceHeight, pixels.height) - 1) -
-				    pixels.top + 1;
-				if (w > 0 && h > 0)
-					CopyPixels(pixels.waiting.Data() +
-					               ((size_t)pixels.top * pixels.width + pixels.left) * 4,
-					           (size_t)pixels.width * 4,
-					           pixels.surface + (size_t)pixels.top * pixels.pitch +
-					               (size_t)pixels.left * SDL_BYTESPERPIXEL(pixels.format),
-					           pixels.pitch, pixels.format, w, h);
-			}
+		if (!pixels.waiting.IsEmpty() && pixels.surfaceWidth == pixels.width &&
+		    pixels.surfaceHeight == pixels.height) {
+			// The surface has the window's size at last: the picture goes in whole, and later
+			// presents go straight into the surface.
+			CopyPixels(pixels.waiting.Data(), (size_t)pixels.width * 4, pixels.surface,
+			           pixels.pitch, pixels.format, pixels.width, pixels.height);
+			pixels.waiting.Release();
+			pixels.confirmed = true;
+			pixels.dirty = true;
+			pixels.left = 0;
+			pixels.top = 0;
+			pixels.right = pixels.width - 1;
+			pixels.bottom = pixels.height - 1;
 		}
 		if (!pixels.dirty)
 			continue;
@@ -597,6 +585,13 @@ void DisplaySdl::_PresentDirty()
 			continue;
 		int32 w = right - pixels.left + 1;
 		int32 h = bottom - pixels.top + 1;
+		if (!pixels.waiting.IsEmpty()) {
+			// Until then it shows what of the picture fits.
+			CopyPixels(pixels.waiting.Data() +
+			               ((size_t)pixels.top * pixels.width + pixels.left) * 4,
+			           (size_t)pixels.width * 4, SurfaceAt(pixels, pixels.left, pixels.top),
+			           pixels.pitch, pixels.format, w, h);
+		}
 		if (pixels.xWindow != 0 && (size_t)w * h * 4 <= kPutBytes) {
 			_PutPixels(pixels, pixels.left, pixels.top, w, h);
 			continue;
@@ -711,7 +706,7 @@ void DisplaySdl::_PutPixels(Pixels& pixels, int32 left, int32 top, int32 width, 
 	auto* connection = static_cast<xcb_connection_t*>(fPut);
 	size_t rowBytes = (size_t)width * 4;
 	// On X the surface has our pixels' layout (the put connection is used only then).
-	const uint8* data = pixels.surface + (size_t)top * pixels.pitch + (size_t)left * 4;
+	const uint8* data = SurfaceAt(pixels, left, top);
 	if (fShmCompletion >= 0 && pixels.shmBusy)
 		_TakeCompletions(false);
 	if (fShmCompletion >= 0 && pixels.shmBusy)
