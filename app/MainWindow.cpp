@@ -487,6 +487,7 @@ void MainWindow::LoadSkin(const char* path)
 	SetStatus(status.c_str());
 	if (!IsHidden())
 		Hide();
+	fSkinMode.TellGaps(path);
 }
 
 void MainWindow::UpdateSkinView()

@@ -8,6 +8,9 @@
 #include <Screen.h>
 #include <Window.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "EqView.h"
 #include "EqWindow.h"
 #include "JsonEscapes.h"
@@ -93,11 +96,38 @@ bool SkinMode::Load(const char* path)
 		if (fEqWindow != nullptr)
 			fEqWindow->view->Invalidate();
 	}
-	BAlert* alert =
-	    new BAlert("Skin Error", "Could not load skin. Make sure it's a valid .wsz file.", "OK",
-	               nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
-	alert->Go();
+	std::string text = "Could not load skin. Make sure it's a valid .wsz file.";
+	if (!fSkin.gaps.Empty())
+		text += "\n" + fSkin.gaps.Text();
+	_NewAlert(text)->Go();
 	return false;
+}
+
+void SkinMode::TellGaps(const char* path)
+{
+	std::string text = fSkin.gaps.Text();
+	std::vector<std::string> unshown = fSkin.UnshownSheets();
+	// A streamed member is named once, as streamed.
+	std::erase_if(unshown, [this](const std::string& name) {
+		return std::find(fSkin.gaps.streamed.begin(), fSkin.gaps.streamed.end(), name) !=
+		       fSkin.gaps.streamed.end();
+	});
+	if (!unshown.empty())
+		text += (text.empty() ? "" : "\n") +
+		        ("Pictures that cannot be shown: " + SkinNameList(unshown) + ".");
+	if (text.empty())
+		return;
+	// Not waited for: the windows draw what was whole meanwhile. The file's name, not its
+	// path: the alert breaks its lines at spaces only.
+	const char* slash = std::strrchr(path, '/');
+	_NewAlert(std::string("Skin loaded: ") + (slash != nullptr ? slash + 1 : path) + "\n" + text)
+	    ->Go(nullptr);
+}
+
+BAlert* SkinMode::_NewAlert(const std::string& text)
+{
+	return new BAlert("Skin Error", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL,
+	                  B_INFO_ALERT);
 }
 
 void SkinMode::UpdateView(const std::vector<std::string>& stations)

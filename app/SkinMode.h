@@ -25,6 +25,7 @@
 #include "SkinDock.h"
 #include "WinampSkin.h"
 
+class BAlert;
 class BFilePanel;
 class BMenu;
 class BWindow;
@@ -48,8 +49,13 @@ public:
 
 	// Loads the archive at `path`, the previous skin's sheets gone whatever the outcome. On
 	// failure the skinned windows that are shown draw without sheets, the "Skin Error"
-	// alert is shown until dismissed, and the result is false.
+	// alert (with the cause when the archive held something too large to read) is shown
+	// until dismissed, and the result is false.
 	bool Load(const char* path);
+	// After a Load and UpdateView, when the archive was read in part or holds sheets that
+	// cannot be shown: an alert (not waited for) naming them, after "Skin loaded: " and the
+	// file's name; nothing for a skin that is whole.
+	void TellGaps(const char* path);
 	// Decodes the sheets at the chosen size and smoothing, makes or re-shows the skinned
 	// windows at their places under the main screen's corner (a main player that exists
 	// stays where it is, laid out for the chosen size) and docks them. `stations` are the
@@ -94,6 +100,8 @@ private:
 	// unit rectangle `toggle` to match.
 	void _Toggle(BWindow* window, bool SkinMainView::*shown, BRect toggle);
 	void _MarkMenu();
+	// The "Skin Error" alert with `text`, not yet shown.
+	static BAlert* _NewAlert(const std::string& text);
 
 	BWindow* fWindow;
 	BMenu* fMenu;

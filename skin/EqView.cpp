@@ -93,11 +93,13 @@ int32 EqView::SliderFrame(float value)
 void EqView::Draw(BRect)
 {
 	const BBitmap* sheet = skin->Sheet("eqmain.bmp");
-	if (sheet == nullptr) {
+	// A flat colour without the sheet, and where a small one does not reach.
+	if (!SheetCovers(sheet, scale, kEQ_Background.width, kEQ_Background.height)) {
 		SetHighColor(20, 20, 40);
 		FillRect(Bounds());
-		return;
 	}
+	if (sheet == nullptr)
+		return;
 	_Copy(sheet, kEQ_Background, 0, 0);
 	DrawScaled(sheet, WA::kEQ_TitlebarA, 0, 0);
 	DrawScaled(sheet, WA::kEQ_CloseN, 264, 3);

@@ -20,6 +20,9 @@ constexpr SkinRect kPL_RFill = {31, 42, 20, 29};
 constexpr SkinRect kPL_BottomLeft = {0, 72, 125, 38};
 constexpr SkinRect kPL_BottomRight = {126, 72, 150, 38};
 constexpr SkinRect kPL_AddN = {11, 80, 25, 18};
+// The part of the sheet the frame's sprites use, up to the bottom right piece's corner.
+constexpr int32 kFrameWidth = 276;
+constexpr int32 kFrameHeight = 110;
 
 constexpr SkinArea kCloseArea = {264, 273, 3, 12};
 constexpr SkinArea kScrollArea = {255, 275, 20, 78};
@@ -63,14 +66,16 @@ int32 PlaylistView::_ScrollRange() const
 void PlaylistView::Draw(BRect)
 {
 	const BBitmap* sheet = skin->Sheet("pledit.bmp");
-	if (sheet == nullptr) {
+	// Flat colours without the sheet, and where a small one does not reach.
+	if (!SheetCovers(sheet, scale, kFrameWidth, kFrameHeight)) {
 		SetHighColor(30, 30, 60);
 		FillRect(_Units(0, 0, 275, 20));
 		const SkinColor background = skin->colors.NormalBg;
 		SetHighColor(background.red, background.green, background.blue);
 		FillRect(_Units(0, 20, 275, 116));
-		return;
 	}
+	if (sheet == nullptr)
+		return;
 	DrawScaled(sheet, kPL_CornerUL_A, 0, 0);
 	for (int32 i = 1; i <= 9; i++)
 		DrawScaled(sheet, kPL_TopFill, 25 * i, 0);

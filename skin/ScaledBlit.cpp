@@ -36,6 +36,15 @@ bool PlanDrawScaled(const BBitmap* sheet, const SkinRect& sprite, int32 dx, int3
 	return PlanDrawScaled(width, height, sprite, dx, dy, scale, blit);
 }
 
+bool SheetCovers(const BBitmap* sheet, int32 scale, int32 width, int32 height)
+{
+	if (sheet == nullptr)
+		return false;
+	BRect bounds = sheet->Bounds();
+	return bounds.right - bounds.left + 1 >= float(width) * scale &&
+	       bounds.bottom - bounds.top + 1 >= float(height) * scale;
+}
+
 void DrawScaled(BView* view, const BBitmap* sheet, const SkinRect& sprite, int32 dx, int32 dy,
                 int32 scale)
 {

@@ -29,6 +29,11 @@ bool PlanDrawScaled(int32 sheetWidth, int32 sheetHeight, const SkinRect& sprite,
 bool PlanDrawScaled(const BBitmap* sheet, const SkinRect& sprite, int32 dx, int32 dy, int32 scale,
                     ScaledBlit& blit);
 
+// Whether the sheet (at display size) reaches at least width x height units; false for a
+// null sheet. A view fills what a smaller sheet leaves out, which would otherwise show
+// whatever its window's buffer held.
+bool SheetCovers(const BBitmap* sheet, int32 scale, int32 width, int32 height);
+
 // Draws the sprite by those rectangles into view: a plain copy in the view's drawing mode,
 // which the skinned views leave at B_OP_COPY. Nothing for a null sheet or a sprite outside
 // it. Called from the view's window thread while it draws.

@@ -105,11 +105,9 @@ void SkinMainView::Draw(BRect updateRect)
 	int32 width = 0, height = 0;
 
 	// Black where the background sheet does not reach: with no sheet, and also beyond a
-	// small one, where the view would otherwise keep whatever was drawn there before.
+	// small one.
 	BBitmap* main = skin->Sheet("main.bmp");
-	if (main != nullptr)
-		SheetUnits(main, scale, &width, &height);
-	if (main == nullptr || width < kSkinMainWidth || height < kSkinMainHeight) {
+	if (!SheetCovers(main, scale, kSkinMainWidth, kSkinMainHeight)) {
 		SetHighColor(kBlack);
 		FillRect(Bounds());
 	}

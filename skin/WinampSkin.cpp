@@ -57,6 +57,7 @@ constexpr uint8 kDefaultVis[3][kSkinVisColors] = {
      236, 236, 236, 236, 236, 236, 236, 236, 236, 236, 236, 236},
 };
 
+// A hexadecimal digit's value, or -1.
 int HexDigit(char c)
 {
 	if (c >= '0' && c <= '9')
@@ -65,7 +66,7 @@ int HexDigit(char c)
 		return c - 'a' + 10;
 	if (c >= 'A' && c <= 'F')
 		return c - 'A' + 10;
-	return 0;
+	return -1;
 }
 
 void RemoveQuotesAndComment(std::string& text)
@@ -155,6 +156,7 @@ void WinampSkin::_Reset()
 {
 	_DeleteSheets();
 	files.clear();
+	gaps = SkinArchiveGaps();
 	loaded = false;
 	colors = PlEditColors();
 	_ResetVisColors();
@@ -164,6 +166,11 @@ bool WinampSkin::_FinishLoad(bool extracted)
 {
 	if (!extracted)
 		return false;
+	// Without that member the skin would draw as its author never made it.
+	if (!gaps.tooLarge.empty()) {
+		files.clear();
+		return false;
+	}
 	loaded = true;
 	ParsePleditTxt();
 	ParseViscolorTxt();
@@ -224,8 +231,9 @@ bool WinampSkin::ExtractZip(const char* path)
 
 bool WinampSkin::ExtractZip(const unsigned char* data, size_t size)
 {
+	gaps = SkinArchiveGaps();
 	if (data != nullptr && size > 0)
-		ScanSkinArchive(data, size, files);
+		gaps = ScanSkinArchive(data, size, files);
 	return !files.empty();
 }
 
@@ -347,6 +355,24 @@ void WinampSkin::SetScale(int s, bool newSmooth)
 	}
 }
 
+std::vector<std::string> WinampSkin::UnshownSheets() const
+{
+	std::vector<std::string> names;
+	std::lock_guard<std::mutex> guard(fSheetLock);
+	for (const char* name : kSkinSheets) {
+		auto member = files.find(name);
+		if (member == files.end())
+			continue;
+		auto sheet = sheets.find(name);
+		const std::vector<unsigned char>& bytes = member->second;
+		const uint32 bits = bytes.size() >= 30 ? Read16(bytes.data() + 28) : 0;
+		if (sheet == sheets.end() || sheet->second == nullptr ||
+		    (bits != 4 && bits != 8 && bits != 24 && bits != 32))
+			names.push_back(name);
+	}
+	return names;
+}
+
 BBitmap* WinampSkin::Scale(const BBitmap* source, int factor) const
 {
 	if (source == nullptr)
@@ -461,10 +487,11 @@ void WinampSkin::ParsePleditTxt()
 		if (value.size() >= 8)
 			value = "#" + value.substr(value.size() - 6);
 		std::string v = value.substr(1);
-		if (v.size() < 6) {
-			*key.color = {0, 0, 0};
+		// A colour that cannot be read keeps its default: read as black it would draw
+		// the list black on black.
+		if (v.size() < 6 ||
+		    std::any_of(v.begin(), v.begin() + 6, [](char c) { return HexDigit(c) < 0; }))
 			continue;
-		}
 		auto pair = [&v](size_t i) {
 			return static_cast<uint8>(HexDigit(v[i]) * 16 + HexDigit(v[i + 1]));
 		};

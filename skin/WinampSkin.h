@@ -25,6 +25,12 @@ class BBitmap;
 
 static constexpr int kSkinVisColors = 24;
 
+// The sheets the skinned windows draw from.
+inline constexpr const char* kSkinSheets[] = {
+    "main.bmp",     "titlebar.bmp", "cbuttons.bmp", "volume.bmp",  "balance.bmp", "posbar.bmp",
+    "playpaus.bmp", "nums_ex.bmp",  "numbers.bmp",  "shufrep.bmp", "pledit.bmp",  "eqmain.bmp",
+};
+
 class WinampSkin
 {
 public:
@@ -35,7 +41,9 @@ public:
 	WinampSkin& operator=(const WinampSkin&) = delete;
 
 	// Empties the model (sheets, members, colours, analyser colours) and reads a new
-	// archive; scale and smoothing are kept and no sheet is decoded until SetScale.
+	// archive; scale and smoothing are kept and no sheet is decoded until SetScale. An
+	// archive holding a member too large to read is refused whole (the model stays
+	// empty); one cut short loads what is whole. Either way gaps says what is missing.
 	bool Load(const char* path);
 	// The same from an archive already in memory.
 	bool LoadFromMemory(const unsigned char* data, size_t size);
@@ -43,9 +51,9 @@ public:
 	// playlist colours; the analyser colours stay.
 	void Clear();
 
-	// Adds the archive's members to files (not emptied first); true when files then holds
-	// at least one member. False for a file that cannot be opened or read whole, or is
-	// empty.
+	// Adds the archive's members to files (not emptied first) and sets gaps; true when
+	// files then holds at least one member. False for a file that cannot be opened or read
+	// whole, or is empty.
 	bool ExtractZip(const char* path);
 	bool ExtractZip(const unsigned char* data, size_t size);
 
@@ -59,6 +67,10 @@ public:
 	// Stores the scale (1 below 2, else 2) and smoothing, and when a skin is loaded
 	// rebuilds every sheet at the new size.
 	void SetScale(int s, bool smooth);
+	// The sheets of kSkinSheets that the archive holds but the windows cannot show: not
+	// decodable, not made at this size, or of a depth that decodes to black. After
+	// SetScale; any thread.
+	std::vector<std::string> UnshownSheets() const;
 
 	// A new bitmap, source enlarged factor times by pixel repetition (a plain copy below
 	// 2), owned by the caller; null for a null source or when it cannot be created.
@@ -75,6 +87,7 @@ public:
 	uint8 visGreen[kSkinVisColors];
 	uint8 visBlue[kSkinVisColors];
 	SkinFiles files;
+	SkinArchiveGaps gaps;
 	mutable std::map<std::string, BBitmap*> sheets;
 
 private:

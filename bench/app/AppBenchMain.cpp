@@ -33,7 +33,10 @@
 //      window, one in skin mode with the program's own skin, the analyser running. CPU share
 //      of each over --skin-seconds (60 by default) at 1x, then again once the skinned one is
 //      at 2x with smoothing (chosen from its player's menu), and the peak memory of both at
-//      the end. peer: the standard window.
+//      the end. peer: the standard window. Beside them, in the same windows, the floor
+//      (wf_vis_floor): the least program that puts the analyser's area (76x16, then 152x32)
+//      into an X window 25 times a second; what skin mode costs over the standard window is
+//      printed against it (from the threads' schedstat: utime + stime counts 10 ms ticks).
 //   8  skin mode entered: from the Enter that chooses the archive in the file panel to the
 //      three skinned windows presented (each not one uniform colour; median of N, each a new
 //      program at its sign-in form). peer: the same program's start to its first frame.
@@ -87,6 +90,7 @@ struct Options
 {
 	std::string app = WF_APP_PATH;
 	std::string service = WF_SERVICE_PATH;
+	std::string floor = WF_VIS_FLOOR_PATH; // figure 7's floor
 	std::string self;
 	int runs = 20;
 	int tracks = 8;
@@ -986,26 +990,64 @@ void Bench::_SkinModePlaying(Service& service)
 		printf("7: a program did not start playing\n");
 		return;
 	}
+
+	// The floor beside them: the least program that puts the analyser's area 25 times a
+	// second, at the scale of the skinned one, in a corner where nothing covers it.
+	ChildProcess floor;
+	auto startFloor = [&](int scale) {
+		floor.Stop();
+		if (!floor.Start(
+		        {fOptions.floor, "--scale", std::to_string(scale), "--x", "1800", "--y", "1000"},
+		        {}, kUnset, true))
+			return false;
+		std::vector<TimedLine> lines;
+		int64_t until = NowNs() + 10 * kSecond;
+		while (lines.empty() && floor.OutputFd() >= 0 && NowNs() < until) {
+			WaitReadable({floor.OutputFd()}, until - NowNs());
+			floor.ReadLines(lines);
+		}
+		return !lines.empty() && lines.front().text == "shown";
+	};
+	if (!startFloor(1)) {
+		printf("7: the floor (%s) did not show its window\n", fOptions.floor.c_str());
+		return;
+	}
 	usleep(2000000);
 
-	// CPU share of both over one window of --skin-seconds.
-	auto measure = [&](const char* label) {
-		double standard0 = ProcessStats::CpuSeconds(standard.app.Pid());
-		double skin0 = ProcessStats::CpuSeconds(skin.app.Pid());
-		double x0 = fOptions.xserver > 0 ? ProcessStats::CpuSeconds(fOptions.xserver) : -1;
+	// CPU share of the three over one window of --skin-seconds, from utime + stime and from
+	// the threads' schedstat (nanoseconds, where utime + stime counts 10 ms ticks: the floor
+	// and the difference of the two programs are a few of those).
+	auto measure = [&](const char* label, const char* overLabel) {
+		const pid_t pids[] = {standard.app.Pid(), skin.app.Pid(), floor.Pid(), fOptions.xserver};
+		double ticks[2][4], threads[2][4];
+		auto sample = [&](int at) {
+			for (int i = 0; i < 4; i++) {
+				ticks[at][i] = pids[i] > 0 ? ProcessStats::CpuSeconds(pids[i]) : -1;
+				threads[at][i] = pids[i] > 0 ? ProcessStats::ThreadCpuSeconds(pids[i]) : -1;
+			}
+		};
+		sample(0);
 		int64_t start = NowNs();
 		usleep(useconds_t(fOptions.skinSeconds * 1e6));
 		double wall = double(NowNs() - start) / kSecond;
-		double standard1 = ProcessStats::CpuSeconds(standard.app.Pid());
-		double skin1 = ProcessStats::CpuSeconds(skin.app.Pid());
-		double x1 = fOptions.xserver > 0 ? ProcessStats::CpuSeconds(fOptions.xserver) : -1;
-		if (x0 >= 0 && x1 >= 0)
-			printf("7: the X server used %.3f %% of a core over the %.1f s (both programs)\n",
-			       100 * (x1 - x0) / wall, wall);
-		PrintFigure(label, 100 * (skin1 - skin0) / wall, "stdwin",
-		            100 * (standard1 - standard0) / wall, "%", "<= 0.7 %, ratio <= 1.5");
+		sample(1);
+		auto share = [&](double(&seconds)[2][4], int i) {
+			return seconds[0][i] >= 0 && seconds[1][i] >= 0
+			           ? 100 * (seconds[1][i] - seconds[0][i]) / wall
+			           : -1;
+		};
+		if (share(ticks, 3) >= 0)
+			printf("7: the X server used %.3f %% of a core over the %.1f s (all three)\n",
+			       share(ticks, 3), wall);
+		PrintFigure(label, share(ticks, 1), "stdwin", share(ticks, 0), "%",
+		            "<= 0.7 %, ratio <= 1.5");
+		PrintFigure("7 the same from the threads' schedstat", share(threads, 1), "stdwin",
+		            share(threads, 0), "%", "<= 0.7 %, ratio <= 1.5");
+		PrintFigure(overLabel, share(threads, 1) - share(threads, 0), "floor ", share(threads, 2),
+		            "%", "(none)");
 	};
-	measure("7 CPU playing, skin mode 1x, analyser on");
+	measure("7 CPU playing, skin mode 1x, analyser on",
+	        "7 skin 1x over stdwin (schedstat); the floor");
 
 	// "Smooth Scaling", then "Double Size (2×)": the tenth and the ninth item of the menu.
 	if (!_PlayerMenu(player, 157) || !_PlayerMenu(player, 137)) {
@@ -1018,7 +1060,12 @@ void Bench::_SkinModePlaying(Service& service)
 		printf("7: the player did not double (%d pixels wide)\n", attributes.width);
 		return;
 	}
-	measure("7 CPU playing, skin mode 2x smoothed");
+	if (!startFloor(2)) {
+		printf("7: the floor did not show its window at 2x\n");
+		return;
+	}
+	usleep(1000000);
+	measure("7 CPU playing, skin mode 2x smoothed", "7 skin 2x over stdwin (schedstat); the floor");
 	const double mib = 1024.0 * 1024.0;
 	PrintFigure("7 peak memory (VmHWM), skin mode 2x smoothed",
 	            double(ProcessStats::PeakResidentBytes(skin.app.Pid())) / mib, "stdwin",

@@ -1,5 +1,6 @@
 // Arbitrary bytes as a skin archive: the local-header scan, names, stored and deflated
-// members and the size limits; then every sheet is built at double size, smoothed.
+// members, the size limits and what the scan reports missing; then every sheet is built
+// at double size, smoothed.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +10,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
 	WinampSkin skin;
-	if (skin.LoadFromMemory(data, size) != !skin.files.empty())
+	bool loaded = skin.LoadFromMemory(data, size);
+	if (loaded != !skin.files.empty())
+		__builtin_trap();
+	// A member too large to read refuses the skin whole.
+	if (!skin.gaps.tooLarge.empty() && loaded)
+		__builtin_trap();
+	if (skin.gaps.Empty() != skin.gaps.Text().empty())
 		__builtin_trap();
 	uint64_t total = 0;
 	for (const auto& [name, content] : skin.files) {
@@ -22,5 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	if (total > kSkinTableLimit)
 		__builtin_trap();
 	skin.SetScale(2, size % 2 == 0);
+	for (const std::string& name : skin.UnshownSheets())
+		if (skin.files.count(name) == 0)
+			__builtin_trap();
 	return 0;
 }

@@ -5,6 +5,9 @@
 
 #include <Handler.h>
 
+#include "../support/Futex.h"
+#include "../support/TestClock.h"
+
 namespace BPrivate {
 
 LooperPort::LooperPort(BLooper* looper, int32 token) : fToken(token), fLooper(looper)
@@ -34,7 +37,7 @@ status_t LooperPort::Push(BMessage* message)
 		waker = fWaker;
 		// Signalled under the lock: the looper may handle the message, quit and delete
 		// this port as soon as it can take the lock, and the signal must be done by then.
-		fQueueChanged.notify_one();
+		_WakeSleepers();
 	}
 	if (waker)
 		waker();
@@ -58,7 +61,7 @@ void LooperPort::PushFront(std::deque<BMessage*>& messages)
 		} else {
 			dropped.swap(messages);
 		}
-		fQueueChanged.notify_one();
+		_WakeSleepers();
 	}
 	messages.clear();
 	for (BMessage* message : dropped)
@@ -83,13 +86,8 @@ BMessage* LooperPort::Pop(bigtime_t timeout)
 		bigtime_t wake = std::min(deadline, fNextTimer.load());
 		if (deadline <= now && wake == deadline)
 			break;
-		if (wake > now) {
-			auto ready = [this] { return fHead != NULL || !fOpen || fTimersChanged; };
-			if (wake >= B_INFINITE_TIMEOUT)
-				fQueueChanged.wait(guard, ready);
-			else
-				fQueueChanged.wait_for(guard, std::chrono::microseconds(wake - now), ready);
-		}
+		if (wake > now)
+			_Sleep(guard, wake, now);
 		guard.unlock();
 	}
 	BMessage* message = fHead;
@@ -100,6 +98,35 @@ BMessage* LooperPort::Pop(bigtime_t timeout)
 		fTail = NULL;
 	message->fQueueNext = NULL;
 	return message;
+}
+
+void LooperPort::_Sleep(std::unique_lock<std::mutex>& guard, bigtime_t wake, bigtime_t now)
+{
+	auto ready = [this] { return fHead != NULL || !fOpen || fTimersChanged; };
+	// The deadline on the monotonic clock; a test's stopped clock still sleeps real time.
+	nanotime_t deadline = -1;
+	if (wake < B_INFINITE_TIMEOUT) {
+		deadline =
+		    stopped_system_time() < 0 ? wake * 1000 : system_time_nsecs() + (wake - now) * 1000;
+	}
+	while (!ready()) {
+		uint32 seen = fQueueChanged.load(std::memory_order_relaxed);
+		fSleepers++;
+		guard.unlock();
+		bool inTime = futex_wait_until(fQueueChanged, seen, deadline);
+		guard.lock();
+		fSleepers--;
+		if (!inTime)
+			return;
+	}
+}
+
+void LooperPort::_WakeSleepers()
+{
+	if (fSleepers == 0)
+		return;
+	fQueueChanged.fetch_add(1, std::memory_order_relaxed);
+	futex_wake_all(fQueueChanged);
 }
 
 int32 LooperPort::AddTimer(Timer timer)
@@ -211,7 +238,7 @@ void LooperPort::_TimersChanged()
 		std::lock_guard<std::mutex> guard(fQueueLock);
 		fTimersChanged = true;
 		waker = fWaker;
-		fQueueChanged.notify_all();
+		_WakeSleepers();
 	}
 	if (waker)
 		waker();
@@ -241,8 +268,8 @@ void LooperPort::Close()
 		dropped = fHead;
 		fHead = fTail = NULL;
 		fWaker = nullptr;
+		_WakeSleepers();
 	}
-	fQueueChanged.notify_all();
 	// Deleted outside the mutex: a waiting sender is told there is no reply.
 	while (dropped != NULL) {
 		BMessage* next = dropped->fQueueNext;

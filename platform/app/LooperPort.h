@@ -118,13 +118,21 @@ private:
 
 	// The queue links its messages through their fQueueNext, so queueing allocates nothing.
 	std::mutex fQueueLock;
-	std::condition_variable fQueueChanged;
+	// What Pop sleeps on: bumped (with fQueueLock held) by every change a sleeper must see.
+	// A futex word rather than a condition variable: a timer's wake is then one system call.
+	std::atomic<uint32> fQueueChanged{0};
+	int32 fSleepers = 0; // guarded by fQueueLock
 	BMessage* fHead = NULL;
 	BMessage* fTail = NULL;
 	bool fOpen = true;
 	std::function<void()> fWaker;
 	bool fTimersChanged = false;
 
+	// With fQueueLock held (`guard`): sleeps until a change or until `wake` (system_time;
+	// B_INFINITE_TIMEOUT: no limit) and holds the lock again on return.
+	void _Sleep(std::unique_lock<std::mutex>& guard, bigtime_t wake, bigtime_t now);
+	// With fQueueLock held: wakes the threads in _Sleep.
+	void _WakeSleepers();
 	// Sends the due timers' messages; fTimerLock is taken before fQueueLock, never after.
 	void _FireTimers();
 	// With fTimerLock held.

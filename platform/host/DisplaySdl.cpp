@@ -665,7 +665,10 @@ bool DisplaySdl::_MakeSegment(Pixels& pixels)
 	}
 	pixels.shmSeg = segment;
 	pixels.shmData = static_cast<uint8*>(data);
-	pixels.shmBusy = false;
+	pixels.shmNext = 0;
+	pixels.shmLargest = 0;
+	pixels.shmWaiting = 0;
+	pixels.shmUnasked = false;
 	return true;
 }
 
@@ -693,12 +696,37 @@ void DisplaySdl::_TakeCompletions(bool read)
 		if ((event->response_type & 0x7f) == fShmCompletion) {
 			uint32 segment = reinterpret_cast<xcb_shm_completion_event_t*>(event)->shmseg;
 			for (auto& [id, pixels] : fPixels) {
-				if (pixels.shmSeg == segment)
-					pixels.shmBusy = false;
+				if (pixels.shmSeg == segment && pixels.shmWaiting > 0)
+					pixels.shmWaiting--;
 			}
 		}
 		free(event);
 	}
+}
+
+bool DisplaySdl::_PlaceInSegment(Pixels& pixels, size_t bytes, size_t* offset)
+{
+	if (fShmCompletion < 0 || (pixels.shmSeg == 0 && !_MakeSegment(pixels)))
+		return false;
+	if (pixels.shmNext + bytes <= kPutBytes) {
+		*offset = pixels.shmNext;
+		return true;
+	}
+	// The ring starts over: the server must have read all of it. A change larger than any
+	// of the round came after the last one that asked; only a round trip tells then.
+	if (pixels.shmUnasked)
+		_SyncPuts();
+	if (pixels.shmWaiting > 0)
+		_TakeCompletions(false);
+	if (pixels.shmWaiting > 0)
+		_TakeCompletions(true); // the round's completion, a frame or more ago, waits in the socket
+	if (pixels.shmWaiting > 0)
+		return false;
+	pixels.shmNext = 0;
+	pixels.shmLargest = 0;
+	pixels.shmUnasked = false;
+	*offset = 0;
+	return true;
 }
 
 void DisplaySdl::_PutPixels(Pixels& pixels, int32 left, int32 top, int32 width, int32 height)
@@ -707,16 +735,20 @@ void DisplaySdl::_PutPixels(Pixels& pixels, int32 left, int32 top, int32 width, 
 	size_t rowBytes = (size_t)width * 4;
 	// On X the surface has our pixels' layout (the put connection is used only then).
 	const uint8* data = SurfaceAt(pixels, left, top);
-	if (fShmCompletion >= 0 && pixels.shmBusy)
-		_TakeCompletions(false);
-	if (fShmCompletion >= 0 && pixels.shmBusy)
-		_TakeCompletions(true); // the last frame's completion, 40 ms ago, waits in the socket
-	if (fShmCompletion >= 0 && !pixels.shmBusy && (pixels.shmSeg != 0 || _MakeSegment(pixels))) {
+	size_t offset = 0;
+	if (_PlaceInSegment(pixels, rowBytes * height, &offset)) {
 		for (int32 y = 0; y < height; y++)
-			memcpy(pixels.shmData + y * rowBytes, data + (size_t)y * pixels.pitch, rowBytes);
+			memcpy(pixels.shmData + offset + y * rowBytes, data + (size_t)y * pixels.pitch,
+			       rowBytes);
+		pixels.shmNext = offset + rowBytes * height;
+		pixels.shmLargest = std::max(pixels.shmLargest, rowBytes * height);
+		// The last of the round when a change as large as the round's largest would not fit.
+		bool ask = pixels.shmNext + pixels.shmLargest > kPutBytes;
 		xcb_shm_put_image(connection, pixels.xWindow, fPutGc, width, height, 0, 0, width, height,
-		                  left, top, 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 1, pixels.shmSeg, 0);
-		pixels.shmBusy = true;
+		                  left, top, 24, XCB_IMAGE_FORMAT_Z_PIXMAP, ask ? 1 : 0, pixels.shmSeg,
+		                  (uint32)offset);
+		pixels.shmWaiting += ask ? 1 : 0;
+		pixels.shmUnasked = !ask;
 		xcb_flush(connection);
 		fPutPending = true;
 		return;

@@ -103,11 +103,16 @@ private:
 		// On X, once the window exists there and its visual has our pixels' layout: small
 		// changes are put by the presenting thread itself (see fPut).
 		unsigned long xWindow = 0;
-		// A segment shared with the server that a change is copied into, so that its pixels
-		// do not travel through the socket; busy until the server says it has read it.
+		// A segment shared with the server that changes are copied into, so that their
+		// pixels do not travel through the socket. It is filled as a ring: each change goes
+		// after the last, and only the last change of a round asks the server to say when
+		// it has read it, so the socket is read once a round rather than once a change.
 		uint32 shmSeg = 0;
 		uint8* shmData = nullptr;
-		bool shmBusy = false;
+		size_t shmNext = 0;      // where the next change goes
+		size_t shmLargest = 0;   // the largest change of this round
+		int32 shmWaiting = 0;    // completions asked for and not yet come
+		bool shmUnasked = false; // changes after the last one that asked
 	};
 
 	struct Native
@@ -137,6 +142,9 @@ private:
 	// With fPixelLock: sends a rectangle of the surface to X on that connection, waiting for
 	// nothing.
 	void _PutPixels(Pixels& pixels, int32 left, int32 top, int32 width, int32 height);
+	// With fPixelLock: where in the window's segment a change of `bytes` goes; false when it
+	// must travel in the request (no segment, or the server has not read the last round).
+	bool _PlaceInSegment(Pixels& pixels, size_t bytes, size_t* offset);
 	// With fPixelLock: gives pixels a shared segment; false when the server takes none.
 	bool _MakeSegment(Pixels& pixels);
 	void _DropSegment(Pixels& pixels);

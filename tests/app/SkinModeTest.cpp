@@ -47,8 +47,8 @@ uint32 DigitColour(int32 glyph)
 
 // A skin of flat sheets: the three windows' backgrounds in `background`; each time glyph,
 // the position bar, its thumb, the three play-state marks and the toggles, lit or not, in
-// colours of their own.
-Bytes TestSkin(uint32 background)
+// colours of their own. Its last member is "shufrep.bmp".
+skintest::ZipBuilder TestSkinMembers(uint32 background)
 {
 	auto sheet = [](int32 width, int32 height, std::function<uint32(int32, int32)> pixel) {
 		return skintest::BuildBmp({width, height, 24, pixel});
@@ -68,8 +68,12 @@ Bytes TestSkin(uint32 background)
 		                    return x < 9 ? kPlayColour : x < 18 ? kPauseColour : kStopColour;
 	                    }))
 	    .Deflated("shufrep.bmp",
-	              sheet(46, 85, [](int32, int32 y) { return y < 73 ? kToggleOff : kToggleOn; }))
-	    .Finish();
+	              sheet(46, 85, [](int32, int32 y) { return y < 73 ? kToggleOff : kToggleOn; }));
+}
+
+Bytes TestSkin(uint32 background)
+{
+	return TestSkinMembers(background).Finish();
 }
 
 // Night Owls Radio, the second row; its first track is "Midnight Switchback".
@@ -133,6 +137,13 @@ protected:
 	{
 		fWindow->PostMessage(what);
 		ASSERT_TRUE(WaitUntilIdle(fWindow));
+	}
+
+	// The text of the "Skin Error" alert, which must be up.
+	std::string AlertText()
+	{
+		BAlert* alert = dynamic_cast<BAlert*>(WaitForWindow("Skin Error"));
+		return alert != nullptr ? alert->Text() : "(no alert)";
 	}
 
 	// Dismisses the "Skin Error" alert, which must be up.
@@ -343,6 +354,64 @@ TEST_F(SkinModeTest, ASecondSkinReplacesTheFirstAndABrokenOneLeavesThePlayerBlac
 	EXPECT_EQ(PixelAt(player, 200, 100), 0x204060u);
 	EXPECT_EQ(PixelAt(Playlist(), 100, 5), 0x204060u);
 	EXPECT_EQ(Frames(), expected);
+}
+
+TEST_F(SkinModeTest, SkinsWithGapsSayWhatIsMissing)
+{
+	StartService();
+	StartProgram();
+	// Cut short inside its last sheet: what is whole is shown, and the alert names the rest.
+	Bytes cut = TestSkinMembers(0x204060).LocalOnly();
+	cut.resize(cut.size() - 10);
+	const std::string partial = WriteFile("partial.wsz", cut);
+	Load(partial);
+	ASSERT_NE(Player(), nullptr);
+	EXPECT_EQ(AlertText(), "Skin loaded: partial.wsz"
+	                       "\nThe archive is cut short: shufrep.bmp and what follows are "
+	                       "missing.");
+	EXPECT_EQ(Status(), "Skin loaded: " + partial);
+	EXPECT_EQ(Hidden(), std::vector<bool>(3, false));
+	EXPECT_EQ(PixelAt(Player(), 200, 100), 0x204060u);
+	DismissAlert();
+
+	// A run-length encoded main.bmp: the skin loads, and the alert says it cannot be shown.
+	const std::string packedMain = WriteFile(
+	    "rle.wsz",
+	    TestSkinMembers(0x204060)
+	        .Stored("main.bmp", skintest::BuildBmp(
+	                                {275, 116, 8, [](int32, int32) { return 0u; }, {0x204060}, 1}))
+	        .Finish());
+	Load(packedMain);
+	EXPECT_EQ(AlertText(), "Skin loaded: rle.wsz\nPictures that cannot be shown: main.bmp.");
+	EXPECT_EQ(PixelAt(Player(), 200, 100), 0u);
+	DismissAlert();
+
+	// main.bmp zipped as a stream, as zip writes to a pipe: named once, as such.
+	const Bytes sheet = skintest::BuildBmp({275, 116, 24, [](int32, int32) { return 0u; }});
+	const std::string streamed = WriteFile(
+	    "streamed.wsz",
+	    TestSkinMembers(0x204060)
+	        .Member({"main.bmp", 8, skintest::RawDeflate(sheet), 0, uint32(sheet.size()), {}, 8})
+	        .Finish());
+	Load(streamed);
+	EXPECT_EQ(AlertText(), "Skin loaded: streamed.wsz"
+	                       "\nZipped with their sizes after the data, which cannot be read: "
+	                       "main.bmp.");
+	DismissAlert();
+
+	// A 6000 x 6000 main.bmp is more than a member may hold: refused, with the cause.
+	Bytes packed = skintest::RawDeflate(Bytes(1000, 0));
+	const std::string huge =
+	    WriteFile("huge.wsz",
+	              TestSkinMembers(0x603020)
+	                  .Member({"main.bmp", 8, packed, uint32(packed.size()), 6000 * 6000 * 3 + 54})
+	                  .Finish());
+	Load(huge);
+	EXPECT_EQ(AlertText(), "Could not load skin. Make sure it's a valid .wsz file.\nToo large "
+	                       "to read: main.bmp.");
+	EXPECT_EQ(PixelAt(Player(), 200, 100), 0u);
+	DismissAlert();
+	EXPECT_EQ(Status(), "Skin loaded: " + streamed);
 }
 
 TEST_F(SkinModeTest, SizeSmoothingAndTogglesFollowTheMenusAndSurviveLeavingSkinMode)

@@ -60,12 +60,13 @@ public:
 		SetHighColor(255, 220, 90);
 		DrawString("Wrenfold ▶ ♪", BPoint(12, 95));
 		SetHighColor(mark);
-		FillRect(kMark);
+		FillRect(markRect);
 	}
 
 	static constexpr BRect kMark = BRect(150, 70, 169, 79);
 	static constexpr rgb_color kChangedMark = {250, 0, 200, 255};
 	rgb_color mark = {40, 44, 60, 255};
+	BRect markRect = kMark;
 };
 
 class SmokeWindow : public BWindow
@@ -166,6 +167,35 @@ TEST_F(SdlSmoke, RealWindowShowsWhatTheHeadlessWindowDraws)
 	std::vector<uint32> before = drawn;
 	drawn = ReadPixels(window, &width, &height);
 	EXPECT_NE(drawn, before);
+	pumpUntilShown();
+	EXPECT_EQ(mismatches, 0u);
+
+	// Small changes share one segment with the server, filled round and round: bands of rows
+	// (800 bytes each) in a new colour each fill it once and part again; then the rows that
+	// the mark sits in, larger than the others of that round (the ring starts over after a
+	// round trip), and the mark alone behind them. Each picture must show.
+	auto change = [&](BRect rect, BRect invalid, rgb_color color) {
+		ASSERT_TRUE(window->Lock());
+		view->markRect = rect;
+		view->mark = color;
+		view->Invalidate(invalid);
+		window->Unlock();
+		ASSERT_TRUE(WaitUntilIdle(window));
+	};
+	const int32 bandRows[] = {1, 3, 5, 2, 8, 4, 10, 6};
+	for (int round = 0; round < 3; round++) {
+		for (int32 rows : bandRows) {
+			BRect band(0, 0, kFrame.Width(), rows - 1);
+			change(band, band, make_color(uint8(rows * 20), uint8(round * 80), 200));
+		}
+	}
+	drawn = ReadPixels(window, &width, &height);
+	pumpUntilShown();
+	EXPECT_EQ(mismatches, 0u);
+	// Back to the one mark, for the headless window below.
+	change(ShapesView::kMark, BRect(0, 0, kFrame.Width(), 74), ShapesView::kChangedMark);
+	change(ShapesView::kMark, ShapesView::kMark, ShapesView::kChangedMark);
+	drawn = ReadPixels(window, &width, &height);
 	pumpUntilShown();
 	EXPECT_EQ(mismatches, 0u);
 	CloseAndWait(window, deleted, fSdl);

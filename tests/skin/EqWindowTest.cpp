@@ -216,6 +216,9 @@ TEST_P(EqWindowTest, ASmallSheetIsCutAtItsEdges)
 	EXPECT_EQ(pixels.SheetAt(99 * s, 99 * s, kEqMainId), (SheetPoint{99, 99}));
 	// The colour column lies beyond the sheet: its last pixel is taken.
 	EXPECT_EQ(pixels.SheetAt(100 * s, 26 * s, kEqMainId), (SheetPoint{99, 99}));
+	// Beyond the sheet the window is flat.
+	for (auto [x, y] : {std::pair{150, 5}, {200, 110}, {274, 115}})
+		EXPECT_EQ(pixels.At(x * s, y * s), 0x141428u);
 }
 
 TEST_P(EqWindowTest, ASliderPressJumpsTheThumbUnlessItLandsOnIt)

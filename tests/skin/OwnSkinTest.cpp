@@ -85,6 +85,9 @@ TEST(OwnSkin, HoldsEverySheetOfTheMainPlayerAtItsClassicSize)
 		EXPECT_EQ(std::system("unzip -tqq " WF_OWN_SKIN), 0);
 	}
 	skin.SetScale(1, false);
+	// Loading it tells the user of nothing missing.
+	EXPECT_TRUE(skin.gaps.Empty());
+	EXPECT_TRUE(skin.UnshownSheets().empty());
 	struct Sheet
 	{
 		const char* name;

@@ -146,6 +146,18 @@ TEST_P(PlaylistWindowTest, WithoutItsSheetTheFrameIsFlatAndTheRowsStillDraw)
 	EXPECT_EQ(pixels.At(12 * s + List()->numberWidth, 20 * s + 1), kNormal);
 }
 
+TEST_P(PlaylistWindowTest, BeyondASmallSheetTheFrameIsFlat)
+{
+	Open({{"pledit.bmp", PatternSheet(kPleditId, 100, 50)}, {"pledit.txt", Text(TestPledit())}});
+	WindowPixels pixels(fWindow);
+	const int s = Scale();
+	EXPECT_EQ(pixels.SheetAt(5 * s, 5 * s, kPleditId), (SheetPoint{5, 5}));
+	for (auto [x, y] : {std::pair{274, 19}, {268, 7}})
+		EXPECT_EQ(pixels.At(x * s, y * s), 0x1e1e3cu);
+	for (auto [x, y] : {std::pair{258, 30}, {274, 115}, {20, 95}})
+		EXPECT_EQ(pixels.At(x * s, y * s), kNormalBg);
+}
+
 TEST_P(PlaylistWindowTest, TheNumberColumnIsAsWideAsTheRowCountsDigits)
 {
 	Open();

@@ -114,15 +114,22 @@ TEST(SkinArchive, DataDescriptorMemberIsWalkedThrough)
 {
 	// Both sizes 0 in the header: skipped, and the scan finds the next header by its
 	// signature inside the data that follows.
+	// The user is told of it when its flags say so; a plain empty member is no gap.
 	Bytes data = Text("streamed data");
 	Bytes archive = ZipBuilder()
-	                    .Member({"first.bin", 8, data, 0, 0})
+	                    .Member({"first.bin", 8, data, 0, 0, {}, 0x0008})
 	                    .Raw(Text("PK\x07\x08 descriptor"))
 	                    .Stored("next.txt", Text("found"))
+	                    .Stored("empty.txt", {})
+	                    // As zip writes to a pipe: the uncompressed size known beforehand.
+	                    .Member({"zipped.bmp", 8, data, 0, 5, {}, 0x0008})
 	                    .Finish();
-	SkinFiles files = Scan(archive);
-	ASSERT_EQ(files.size(), 1u);
+	SkinFiles files;
+	SkinArchiveGaps gaps = ScanSkinArchive(archive.data(), archive.size(), files);
+	ASSERT_EQ(files.size(), 2u);
 	EXPECT_EQ(files["next.txt"], Text("found"));
+	EXPECT_EQ(files["zipped.bmp"], Bytes(5, 0));
+	EXPECT_EQ(gaps.streamed, (std::vector<std::string>{"first.bin", "zipped.bmp"}));
 }
 
 TEST(SkinArchive, Truncation)
@@ -135,18 +142,25 @@ TEST(SkinArchive, Truncation)
 		const char* name;
 		size_t length;
 		size_t members;
+		bool cutShort;
+		const char* cutMember;
 	} cases[] = {
-	    {"empty", 0, 0},
-	    {"shorter than a header", 29, 0},
-	    {"first data cut short", 30 + 7 + 3, 0},
-	    {"29-byte tail after the first member", secondHeader + 29, 1},
-	    {"second name cut short", secondHeader + 33, 1},
-	    {"second data cut short", full.size() - 1, 1},
-	    {"whole", full.size(), 2},
+	    {"empty", 0, 0, false, ""},
+	    {"shorter than a header", 29, 0, true, ""},
+	    {"first data cut short", 30 + 7 + 3, 0, true, "one.txt"},
+	    {"29-byte tail after the first member", secondHeader + 29, 1, true, ""},
+	    {"second name cut short", secondHeader + 33, 1, true, ""},
+	    {"second data cut short", full.size() - 1, 1, true, "two.txt"},
+	    {"whole", full.size(), 2, false, ""},
 	};
 	for (const Case& c : cases) {
 		Bytes part(full.begin(), full.begin() + c.length);
-		EXPECT_EQ(Scan(part).size(), c.members) << c.name;
+		SkinFiles files;
+		SkinArchiveGaps gaps = ScanSkinArchive(part.data(), part.size(), files);
+		EXPECT_EQ(files.size(), c.members) << c.name;
+		EXPECT_EQ(gaps.cutShort, c.cutShort) << c.name;
+		EXPECT_EQ(gaps.cutMember, c.cutMember) << c.name;
+		EXPECT_TRUE(gaps.tooLarge.empty()) << c.name;
 	}
 
 	// A member declaring more data than is left ends the scan, even with a whole member
@@ -158,6 +172,10 @@ TEST(SkinArchive, Truncation)
 	                           .Finish());
 	EXPECT_EQ(files.size(), 1u);
 	EXPECT_EQ(files.count("three.txt"), 0u);
+
+	// A whole archive's directory and end record are no gap.
+	Bytes archive = ZipBuilder().Stored("one.txt", Text("1111")).Finish();
+	EXPECT_TRUE(ScanSkinArchive(archive.data(), archive.size(), files).Empty());
 }
 
 TEST(SkinArchive, JunkAroundMembersIsPassedOver)
@@ -187,20 +205,63 @@ TEST(SkinArchive, HostileSizes)
 	// With small limits: a member over the member limit is skipped; the scan stops before
 	// the table would pass the table limit, and a replaced member frees its share.
 	SkinArchiveLimits limits{100, 250};
-	files = Scan(ZipBuilder()
-	                 .Member({"big.bin", 0, {}, 0, 101})
-	                 .Member({"a.bin", 0, {}, 0, 100})
-	                 .Member({"a.bin", 0, {}, 0, 100})
-	                 .Member({"b.bin", 0, {}, 0, 100})
-	                 .Member({"c.bin", 0, {}, 0, 51})
-	                 .Stored("d.bin", Text("d"))
-	                 .Finish(),
-	             limits);
+	Bytes hostile = ZipBuilder()
+	                    .Member({"big.bin", 0, {}, 0, 101})
+	                    .Member({"a.bin", 0, {}, 0, 100})
+	                    .Member({"a.bin", 0, {}, 0, 100})
+	                    .Member({"b.bin", 0, {}, 0, 100})
+	                    .Member({"c.bin", 0, {}, 0, 51})
+	                    .Stored("d.bin", Text("d"))
+	                    .Finish();
+	files.clear();
+	SkinArchiveGaps gaps = ScanSkinArchive(hostile.data(), hostile.size(), files, limits);
+	// Both are named; the scan stopped at c.bin.
+	EXPECT_EQ(gaps.tooLarge, (std::vector<std::string>{"big.bin", "c.bin"}));
 	EXPECT_EQ(files.count("big.bin"), 0u);
 	EXPECT_EQ(files.count("a.bin"), 1u);
 	EXPECT_EQ(files.count("b.bin"), 1u);
 	EXPECT_EQ(files.count("c.bin"), 0u);
 	EXPECT_EQ(files.count("d.bin"), 0u);
+}
+
+TEST(SkinArchive, GapsInWords)
+{
+	using Names = std::vector<std::string>;
+	const std::string longName = std::string(39, 'x') + "\xc3\xa9" + "tail.bmp";
+	struct Case
+	{
+		Names tooLarge, streamed;
+		std::string cutMember; // "-" for no cut
+		std::string text;
+	} cases[] = {
+	    {{}, {}, "", ""},
+	    {{"main.bmp"}, {}, "", "Too large to read: main.bmp."},
+	    {{"a", "b", "c", "d", "e"}, {}, "", "Too large to read: a, b, c and 2 more."},
+	    // Names are the archive's bytes: no control bytes, no endless lines.
+	    {{"new\nline.bmp", longName},
+	     {},
+	     "",
+	     "Too large to read: new?line.bmp, " + std::string(39, 'x') + "\xe2\x80\xa6."},
+	    {{},
+	     {"main.bmp"},
+	     "",
+	     "Zipped with their sizes after the data, which cannot be read: main.bmp."},
+	    {{}, {}, "-", "The archive is cut short: its last files are missing."},
+	    {{"big.bmp"},
+	     {},
+	     "eqmain.bmp",
+	     "Too large to read: big.bmp.\nThe archive is cut short: eqmain.bmp and what follows "
+	     "are missing."},
+	};
+	for (const Case& c : cases) {
+		SkinArchiveGaps gaps;
+		gaps.tooLarge = c.tooLarge;
+		gaps.streamed = c.streamed;
+		gaps.cutShort = !c.cutMember.empty();
+		gaps.cutMember = c.cutMember == "-" ? "" : c.cutMember;
+		EXPECT_EQ(gaps.Text(), c.text);
+		EXPECT_EQ(gaps.Empty(), c.text.empty()) << c.text;
+	}
 }
 
 class ExtractZipFile : public ::testing::Test

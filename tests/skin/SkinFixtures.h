@@ -57,6 +57,7 @@ struct ZipMember
 	uint32_t compressedSize;
 	uint32_t uncompressedSize;
 	Bytes extra = {};
+	uint16_t flags = 0;
 };
 
 class ZipBuilder
@@ -77,7 +78,7 @@ public:
 		fNames.push_back(member.name);
 		Put32(fBytes, 0x04034b50);
 		Put16(fBytes, 20);
-		Put16(fBytes, 0);
+		Put16(fBytes, member.flags);
 		Put16(fBytes, member.method);
 		Put16(fBytes, 0);
 		Put16(fBytes, 0);

@@ -198,13 +198,13 @@ TEST(WinampSkin, PleditColours)
 	} cases[] = {
 	    {"normal = #00FF00", defaults},
 	    {"Normal=00ff00", {{0, 255, 0}}},
-	    {"[Text]\r\nNormal=#0F0\r\n", {{0, 0, 0}}},
+	    // Colours that cannot be read keep their defaults: the list stays readable.
+	    {"[Text]\r\nNormal=#0F0\r\nNormalBg=#00GG00\r\nSelectedBg=blue", defaults},
 	    {"NormalBG=#FF00FF00", {defaults.Normal, {0, 255, 0}}},
 	    {"Normal=#1234567", {{0x23, 0x45, 0x67}}}, // 8 characters: the last six
 	    {"Normal=1234567", {{0x23, 0x45, 0x67}}},  // 8 once the "#" is put in front
 	    {"Normal=\"#102030\"", {{16, 32, 48}}},
-	    {"Normal=  #a0B0c0 \t// a comment\nCurrent=#zz0001",
-	     {{160, 176, 192}, defaults.NormalBg, defaults.Selected, defaults.SelectedBg, {0, 0, 1}}},
+	    {"Normal=  #a0B0c0 \t// a comment\nCurrent=#zz0001", {{160, 176, 192}}},
 	    {"Normal=\nSelected=#010203", {defaults.Normal, defaults.NormalBg, {1, 2, 3}}},
 	    {"SelectedBG=#0a0b0c\nSelected=#ffffff\nselected=#000000",
 	     {defaults.Normal, defaults.NormalBg, {255, 255, 255}, {10, 11, 12}}},
@@ -253,6 +253,53 @@ TEST(WinampSkin, ViscolorColours)
 	ASSERT_TRUE(LoadSkin(skin, ZipBuilder().Stored("viscolor.txt", Text(lines))));
 	EXPECT_EQ(skin.visRed[23], 23);
 	EXPECT_EQ(skin.visBlue[0], 0);
+}
+
+TEST(WinampSkin, ArchivesWithGaps)
+{
+	// A main.bmp declaring more than a member may hold (a 6000 x 6000 sheet at 24 bits is
+	// 108 MB): the skin is refused whole, saying which member.
+	WinampSkin skin;
+	Bytes packed = RawDeflate(Bytes(1000, 0));
+	EXPECT_FALSE(LoadSkin(skin, ZipBuilder()
+	                                .Stored("cbuttons.bmp", BlackWhite())
+	                                .Member({"Skin/Main.bmp", 8, packed, uint32_t(packed.size()),
+	                                         uint32_t(kSkinMemberLimit + 1)})));
+	EXPECT_FALSE(skin.loaded);
+	EXPECT_TRUE(skin.files.empty());
+	EXPECT_EQ(skin.gaps.Text(), "Too large to read: main.bmp.");
+
+	// Cut short inside the second sheet: the first is kept, the cut one named.
+	Bytes whole = ZipBuilder()
+	                  .Stored("main.bmp", BlackWhite())
+	                  .Stored("titlebar.bmp", BlackWhite())
+	                  .LocalOnly();
+	whole.resize(whole.size() - 3);
+	ASSERT_TRUE(skin.LoadFromMemory(whole.data(), whole.size()));
+	EXPECT_TRUE(skin.loaded);
+	EXPECT_EQ(skin.files.count("main.bmp"), 1u);
+	EXPECT_EQ(skin.gaps.Text(), "The archive is cut short: titlebar.bmp and what follows are "
+	                            "missing.");
+
+	// The next load starts with no gaps.
+	ASSERT_TRUE(LoadSkin(skin, ZipBuilder().Stored("main.bmp", BlackWhite())));
+	EXPECT_TRUE(skin.gaps.Empty());
+	EXPECT_EQ(skin.gaps.Text(), "");
+}
+
+TEST(WinampSkin, UnshownSheets)
+{
+	// Run-length encoded, or 16 bits (decoded as black): held but not shown. gen.bmp is no
+	// sheet of the windows; titlebar.bmp is only missing.
+	auto flat = [](int32_t, int32_t) { return 0x123456u; };
+	WinampSkin skin;
+	ASSERT_TRUE(LoadSkin(skin, ZipBuilder()
+	                               .Stored("main.bmp", BuildBmp({4, 4, 8, flat, {}, 1}))
+	                               .Stored("volume.bmp", BuildBmp({4, 4, 16, flat}))
+	                               .Stored("numbers.bmp", BuildBmp({4, 4, 24, flat}))
+	                               .Stored("gen.bmp", BuildBmp({4, 4, 8, flat, {}, 1}))));
+	skin.SetScale(2, false);
+	EXPECT_EQ(skin.UnshownSheets(), (std::vector<std::string>{"main.bmp", "volume.bmp"}));
 }
 
 TEST(WinampSkin, LoadAndClear)
