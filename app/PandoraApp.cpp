@@ -25,7 +25,7 @@ void PandoraApp::ReadyToRun()
 	// The display is up by now: before it, a second thread would slow Xlib's start (see
 	// DisplayHooks::RunStarting).
 	fTlsStart = std::thread([] {
-		// The program never shows OpenSSL's error texts: their tables (0.2 MiB) stay unloaded.
+		// The program never shows OpenSSL's error texts: their tables (some 0.3 MiB) stay unloaded.
 		// The configuration file is read as ever (a system's policy may tighten TLS there).
 		OPENSSL_init_ssl(OPENSSL_INIT_NO_LOAD_SSL_STRINGS | OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS,
 		                 nullptr);

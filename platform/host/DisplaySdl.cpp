@@ -203,8 +203,8 @@ void DisplaySdl::Present(int32 id, const uint8* bits, int32 bytesPerRow, int32 w
 			CopyPixels(from, bytesPerRow, pixels.waiting.Data() + ((size_t)top * width + left) * 4,
 			           (size_t)width * 4, SDL_PIXELFORMAT_ARGB8888, w, h);
 		} else {
-			CopyPixels(from, bytesPerRow, SurfaceAt(pixels, left, top), pixels.pitch, pixels.format,
-			           w, h);
+			CopyPixels(from, bytesPerRow, _SurfaceAt(pixels, left, top), pixels.pitch,
+			           pixels.format, w, h);
 			if (pixels.xWindow != 0 && (size_t)w * h * 4 <= kPutBytes) {
 				_PutPixels(pixels, left, top, w, h);
 				return;
@@ -500,7 +500,7 @@ void DisplaySdl::_SetSizeLimits(SDL_Window* window, const DisplayWindowSettings&
 		SDL_SetWindowMaximumSize(window, s.maxWidth, s.maxHeight);
 }
 
-uint8* DisplaySdl::SurfaceAt(const Pixels& pixels, int32 x, int32 y)
+uint8* DisplaySdl::_SurfaceAt(const Pixels& pixels, int32 x, int32 y)
 {
 	return pixels.surface + (size_t)y * pixels.pitch + (size_t)x * SDL_BYTESPERPIXEL(pixels.format);
 }
@@ -589,7 +589,7 @@ void DisplaySdl::_PresentDirty()
 			// Until then it shows what of the picture fits.
 			CopyPixels(pixels.waiting.Data() +
 			               ((size_t)pixels.top * pixels.width + pixels.left) * 4,
-			           (size_t)pixels.width * 4, SurfaceAt(pixels, pixels.left, pixels.top),
+			           (size_t)pixels.width * 4, _SurfaceAt(pixels, pixels.left, pixels.top),
 			           pixels.pitch, pixels.format, w, h);
 		}
 		if (pixels.xWindow != 0 && (size_t)w * h * 4 <= kPutBytes) {
@@ -734,7 +734,7 @@ void DisplaySdl::_PutPixels(Pixels& pixels, int32 left, int32 top, int32 width, 
 	auto* connection = static_cast<xcb_connection_t*>(fPut);
 	size_t rowBytes = (size_t)width * 4;
 	// On X the surface has our pixels' layout (the put connection is used only then).
-	const uint8* data = SurfaceAt(pixels, left, top);
+	const uint8* data = _SurfaceAt(pixels, left, top);
 	size_t offset = 0;
 	if (_PlaceInSegment(pixels, rowBytes * height, &offset)) {
 		for (int32 y = 0; y < height; y++)

@@ -133,7 +133,7 @@ private:
 	// Main thread, with fPixelLock: asks SDL for the window's surface (SDL makes a new one
 	// after a resize) and notes it; false when there is none.
 	bool _TakeSurface(Pixels& pixels, SDL_Window* window);
-	static uint8* SurfaceAt(const Pixels& pixels, int32 x, int32 y);
+	static uint8* _SurfaceAt(const Pixels& pixels, int32 x, int32 y);
 	// Main thread: SDL may replace window id's surface at its next asking.
 	void _SurfaceInDoubt(int32 id);
 	void _PresentDirty();
