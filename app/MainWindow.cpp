@@ -136,6 +136,7 @@ void MainWindow::MessageReceived(BMessage* message)
 		break;
 	}
 	case kMsgDesktopStart:
+		be_app->PostMessage(kMsgFirstFrame);
 		fDesktop.Start();
 		_PublishToDesktop();
 		break;

@@ -16,6 +16,7 @@ enum : uint32
 	kMsgBalance = 'Blnc',      // "bal": int32, -100 ... 100
 	kMsgCredentials = 'Cred',  // "email", "password": strings, the remembered sign-in
 	kMsgDesktopStart = 'Desk', // after the first frame: onto the desktop's bus
+	kMsgFirstFrame = 'Frm1',   // to the application, once the main window's first frame is up
 	kMsgDecoded = 'Dcod',      // new PCM is in gAudio
 	kMsgEqToggle = 'EqTg',
 	kMsgError = 'Err_', // "e": string

@@ -1,9 +1,8 @@
 #include "PandoraApp.h"
 
-#include <openssl/evp.h>
-#include <openssl/ssl.h>
-
 #include "MainWindow.h"
+#include "MessageCodes.h"
+#include "TlsSession.h"
 
 PandoraApp::PandoraApp() : BApplication("application/x-vnd.Wrenfold")
 {
@@ -22,14 +21,20 @@ bool PandoraApp::QuitRequested()
 
 void PandoraApp::ReadyToRun()
 {
-	// The display is up by now: before it, a second thread would slow Xlib's start (see
-	// DisplayHooks::RunStarting).
-	fTlsStart = std::thread([] {
-		// The program never shows OpenSSL's error texts: their tables (some 0.3 MiB) stay unloaded.
-		// The configuration file is read as ever (a system's policy may tighten TLS there).
-		OPENSSL_init_ssl(OPENSSL_INIT_NO_LOAD_SSL_STRINGS | OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS,
-		                 nullptr);
-		OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS, nullptr);
-	});
 	new MainWindow();
+}
+
+void PandoraApp::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+	case kMsgFirstFrame:
+		// OpenSSL is loaded and initialised (all ciphers and digests) with the TLS add-on.
+		// Mapping libcrypto beside the first frame's drawing made it 2-3 ms later.
+		if (!fTlsStart.joinable())
+			fTlsStart = std::thread([] { LoadTls(); });
+		break;
+	default:
+		BApplication::MessageReceived(message);
+		break;
+	}
 }

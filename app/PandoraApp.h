@@ -4,9 +4,9 @@
 // it is ready to run. It keeps no pointer to the window, which quits the application when
 // it closes.
 //
-// The TLS library is initialised on a thread of its own once the display is up, beside the
-// main window's construction; its first user (a sign-in) would wait for it inside OpenSSL,
-// which initialises once.
+// The TLS library is loaded (an add-on, TlsSession.h) and initialised on a thread of its own
+// once the main window has drawn its first frame (kMsgFirstFrame); a sign-in before that
+// loads it itself, and one meanwhile waits for it, as it is loaded once.
 
 #include <Application.h>
 
@@ -20,6 +20,7 @@ public:
 
 	bool QuitRequested() override;
 	void ReadyToRun() override;
+	void MessageReceived(BMessage* message) override;
 
 private:
 	std::thread fTlsStart;

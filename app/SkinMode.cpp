@@ -117,8 +117,8 @@ void SkinMode::TellGaps(const char* path)
 		        ("Pictures that cannot be shown: " + SkinNameList(unshown) + ".");
 	if (text.empty())
 		return;
-	// Not waited for: the windows draw what was whole meanwhile. The file's name, not its
-	// path: the alert breaks its lines at spaces only.
+	// Not waited for: the windows draw what was whole meanwhile. The name the user picked,
+	// not the whole path: the alert stays short.
 	const char* slash = std::strrchr(path, '/');
 	_NewAlert(std::string("Skin loaded: ") + (slash != nullptr ? slash + 1 : path) + "\n" + text)
 	    ->Go(nullptr);
@@ -233,7 +233,16 @@ bool SkinMode::ToggleDoubleSize()
 	_MarkMenu();
 	if (!fSkin.loaded)
 		return false;
+	const std::vector<std::string> before = fSkin.UnshownSheets();
 	_Rebuild(true);
+	// Sheets past the pixel limit at double size go missing: said once, when they go.
+	std::vector<std::string> gone = fSkin.UnshownSheets();
+	std::erase_if(gone, [&before](const std::string& name) {
+		return std::find(before.begin(), before.end(), name) != before.end();
+	});
+	if (!gone.empty())
+		_NewAlert("Pictures that cannot be shown at this size: " + SkinNameList(gone) + ".")
+		    ->Go(nullptr);
 	return true;
 }
 

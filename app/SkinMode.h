@@ -68,6 +68,7 @@ public:
 
 	// Toggle the setting and its menu mark; in skin mode they rebuild the sheets and lay
 	// the windows out anew, and return true (the skinned main player then wants SyncState).
+	// Sheets that no longer fit the pixel limit at double size are named in an alert.
 	bool ToggleDoubleSize();
 	bool ToggleSmoothing();
 	// Shows the skinned playlist or equaliser if hidden, else hides it, and lights the main

@@ -1,7 +1,5 @@
 #include "NetConnection.h"
 
-#include "TlsClientContext.h"
-
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -15,9 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <openssl/x509v3.h>
+#include "TlsSession.h"
 
 namespace {
 
@@ -86,7 +82,7 @@ bool IsIpLiteral(const std::string& host)
 } // namespace
 
 NetConnection::NetConnection()
-    : fSocket(-1), fContext(nullptr), fSsl(nullptr), fStop(nullptr), fDeadline(kNoDeadline),
+    : fSocket(-1), fTls(nullptr), fStop(nullptr), fDeadline(kNoDeadline),
       fConnectTimeoutMs(kDefaultConnectTimeoutMs), fIoTimeoutMs(kDefaultIoTimeoutMs),
       fFailure(TransportError::kNone)
 {
@@ -232,57 +228,36 @@ bool NetConnection::_Connect(const std::string& host, uint16_t port)
 bool NetConnection::_Handshake(const std::string& host)
 {
 	fFailure = TransportError::kHandshake;
-	fContext = AcquireTlsClientContext();
-	if (fContext == nullptr)
+	const TlsFunctions* tls = LoadTls();
+	fTls = tls != nullptr ? tls->open(fSocket, host.c_str(), IsIpLiteral(host)) : nullptr;
+	if (fTls == nullptr)
 		return false;
-	fSsl = SSL_new(fContext);
-	if (fSsl == nullptr || SSL_set_fd(fSsl, fSocket) != 1)
-		return false;
-	if (IsIpLiteral(host)) {
-		// Server name indication carries host names only; an address is checked as such.
-		if (X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(fSsl), host.c_str()) != 1)
-			return false;
-	} else {
-		// Only the subject alternative names count: OpenSSL would otherwise fall back on
-		// the subject's common name when a certificate has none, which browsers refuse.
-		SSL_set_hostflags(fSsl, X509_CHECK_FLAG_NEVER_CHECK_SUBJECT);
-		if (SSL_set_tlsext_host_name(fSsl, host.c_str()) != 1 ||
-		    SSL_set1_host(fSsl, host.c_str()) != 1)
-			return false;
-	}
 
 	// The whole handshake gets one wait's time, so a peer trickling bytes cannot hold it.
 	Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(fIoTimeoutMs);
 	for (;;) {
-		ERR_clear_error();
-		int result;
+		TlsStep step;
 		{
 			SigpipeGuard guard;
-			result = SSL_connect(fSsl);
+			step = tls->handshake(fTls);
 		}
-		if (result == 1)
+		if (step == TlsStep::kDone)
 			break;
-		int error = SSL_get_error(fSsl, result);
-		short events;
-		if (error == SSL_ERROR_WANT_READ) {
-			events = POLLIN;
-		} else if (error == SSL_ERROR_WANT_WRITE) {
-			events = POLLOUT;
-		} else {
-			if (SSL_get_verify_result(fSsl) != X509_V_OK)
+		if (step != TlsStep::kWantRead && step != TlsStep::kWantWrite) {
+			if (tls->peer(fTls) == TlsPeer::kRefused)
 				fFailure = TransportError::kCertificate;
 			return false;
 		}
 		int left = RemainingMs(deadline);
-		WaitResult waited = left == 0 ? kTimedOut : _Wait(events, left);
+		WaitResult waited =
+		    left == 0 ? kTimedOut : _Wait(step == TlsStep::kWantRead ? POLLIN : POLLOUT, left);
 		if (waited != kReady) {
 			_Failed(waited);
 			return false;
 		}
 	}
 
-	X509* peer = SSL_get0_peer_certificate(fSsl);
-	if (peer == nullptr || SSL_get_verify_result(fSsl) != X509_V_OK) {
+	if (tls->peer(fTls) != TlsPeer::kVerified) {
 		fFailure = TransportError::kCertificate;
 		return false;
 	}
@@ -303,22 +278,21 @@ bool NetConnection::WriteAll(const void* data, size_t size)
 		}
 		int chunk = size > INT_MAX ? INT_MAX : static_cast<int>(size);
 		short events = POLLOUT;
-		if (fSsl != nullptr) {
-			ERR_clear_error();
-			int written;
+		if (fTls != nullptr) {
+			int written = 0;
+			TlsStep step;
 			{
 				SigpipeGuard guard;
-				written = SSL_write(fSsl, cursor, chunk);
+				step = LoadTls()->write(fTls, cursor, chunk, &written);
 			}
-			if (written > 0) {
+			if (step == TlsStep::kDone) {
 				cursor += written;
 				size -= written;
 				continue;
 			}
-			int error = SSL_get_error(fSsl, written);
-			if (error == SSL_ERROR_WANT_READ) {
+			if (step == TlsStep::kWantRead) {
 				events = POLLIN;
-			} else if (error != SSL_ERROR_WANT_WRITE) {
+			} else if (step != TlsStep::kWantWrite) {
 				fFailure = TransportError::kNoReply;
 				return false;
 			}
@@ -361,22 +335,21 @@ ssize_t NetConnection::Read(void* buffer, size_t size)
 			return -1;
 		}
 		short events = POLLIN;
-		if (fSsl != nullptr) {
-			ERR_clear_error();
-			int result;
+		if (fTls != nullptr) {
+			int got = 0;
+			TlsStep step;
 			{
 				// A read may answer a renegotiation or key update with a write.
 				SigpipeGuard guard;
-				result = SSL_read(fSsl, buffer, chunk);
+				step = LoadTls()->read(fTls, buffer, chunk, &got);
 			}
-			if (result > 0)
-				return result;
-			int error = SSL_get_error(fSsl, result);
-			if (error == SSL_ERROR_ZERO_RETURN)
+			if (step == TlsStep::kDone)
+				return got;
+			if (step == TlsStep::kClosed)
 				return 0;
-			if (error == SSL_ERROR_WANT_WRITE) {
+			if (step == TlsStep::kWantWrite) {
 				events = POLLOUT;
-			} else if (error != SSL_ERROR_WANT_READ) {
+			} else if (step != TlsStep::kWantRead) {
 				fFailure = TransportError::kNoReply;
 				return -1;
 			}
@@ -402,24 +375,15 @@ ssize_t NetConnection::Read(void* buffer, size_t size)
 
 void NetConnection::Close()
 {
-	if (fSsl != nullptr) {
-		if (fSocket >= 0 && SSL_is_init_finished(fSsl)) {
-			ERR_clear_error();
-			SigpipeGuard guard;
-			SSL_shutdown(fSsl);
-		}
-		SSL_free(fSsl);
-		fSsl = nullptr;
+	if (fTls != nullptr) {
+		SigpipeGuard guard;
+		LoadTls()->close(fTls);
+		fTls = nullptr;
 	}
 	if (fSocket >= 0) {
 		close(fSocket);
 		fSocket = -1;
 	}
-	if (fContext != nullptr) {
-		SSL_CTX_free(fContext);
-		fContext = nullptr;
-	}
-	ERR_clear_error();
 	fStop = nullptr;
 	fDeadline = kNoDeadline;
 }

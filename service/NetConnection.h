@@ -1,7 +1,8 @@
 #pragma once
 
-// One outgoing TCP connection, optionally wrapped in verified TLS. Both transports use it:
-// HttpsPost for the service's requests and Fetch for media and cover art.
+// One outgoing TCP connection, optionally wrapped in verified TLS (OpenSSL, in the add-on of
+// TlsSession.h). Both transports use it: HttpsPost for the service's requests and Fetch for
+// media and cover art.
 //
 // Contract:
 // - Open() resolves the host (any address family, stream sockets), tries the addresses in
@@ -37,8 +38,7 @@
 
 #include "Transport.h"
 
-typedef struct ssl_st SSL;
-typedef struct ssl_ctx_st SSL_CTX;
+struct TlsSession;
 
 class NetConnection
 {
@@ -97,8 +97,7 @@ private:
 	void _Failed(WaitResult result);
 
 	int fSocket;
-	SSL_CTX* fContext;
-	SSL* fSsl;
+	TlsSession* fTls;
 	const std::atomic<bool>* fStop;
 	Deadline fDeadline;
 	int fConnectTimeoutMs;

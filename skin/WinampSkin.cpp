@@ -20,6 +20,17 @@ uint32 Read32(const unsigned char* p)
 	return Read16(p) | Read16(p + 2) << 16;
 }
 
+// Width times height as a BMP header gives them; 0 for what cannot be a picture.
+uint64 BmpPixels(const std::vector<unsigned char>& data)
+{
+	if (data.size() < 26)
+		return 0;
+	const int32 width = static_cast<int32>(Read32(data.data() + 18));
+	const int32 height = static_cast<int32>(Read32(data.data() + 22));
+	const uint64 rows = height < 0 ? uint64(-int64(height)) : uint64(height);
+	return width > 0 ? uint64(width) * rows : 0;
+}
+
 std::string Lowercase(std::string text)
 {
 	for (char& c : text) {
@@ -340,9 +351,17 @@ void WinampSkin::SetScale(int s, bool newSmooth)
 		return;
 	_DeleteSheets();
 	std::lock_guard<std::mutex> guard(fSheetLock);
+	// A few bytes of deflated 1-bit picture can ask for gigabytes of pixels: the sheets
+	// together stay within the limit at display size, and those past it stay missing.
+	uint64 pixels = 0;
 	for (const auto& [name, content] : files) {
-		if (name.size() >= 5 && name.compare(name.size() - 4, 4, ".bmp") == 0)
-			sheets[name] = DecodeBMP(content);
+		if (name.size() < 5 || name.compare(name.size() - 4, 4, ".bmp") != 0)
+			continue;
+		const uint64 needed = BmpPixels(content) * scale * scale;
+		BBitmap* sheet = pixels + needed <= sheetPixelLimit ? DecodeBMP(content) : nullptr;
+		if (sheet != nullptr)
+			pixels += needed;
+		sheets[name] = sheet;
 	}
 	if (scale < 2)
 		return;

@@ -25,6 +25,10 @@ class BBitmap;
 
 static constexpr int kSkinVisColors = 24;
 
+// The most pixels all sheets together hold at display size (256 MiB): a whole classic skin
+// at double size needs under two million.
+static constexpr uint64 kSkinSheetPixelLimit = 64ull << 20;
+
 // The sheets the skinned windows draw from.
 inline constexpr const char* kSkinSheets[] = {
     "main.bmp",     "titlebar.bmp", "cbuttons.bmp", "volume.bmp",  "balance.bmp", "posbar.bmp",
@@ -65,7 +69,8 @@ public:
 	BBitmap* Sheet(const char* name) const;
 
 	// Stores the scale (1 below 2, else 2) and smoothing, and when a skin is loaded
-	// rebuilds every sheet at the new size.
+	// rebuilds every sheet at the new size, in name order while they fit together within
+	// sheetPixelLimit (the rest stay missing).
 	void SetScale(int s, bool smooth);
 	// The sheets of kSkinSheets that the archive holds but the windows cannot show: not
 	// decodable, not made at this size, or of a depth that decodes to black. After
@@ -88,6 +93,8 @@ public:
 	uint8 visBlue[kSkinVisColors];
 	SkinFiles files;
 	SkinArchiveGaps gaps;
+	// Lowered by tests.
+	uint64 sheetPixelLimit = kSkinSheetPixelLimit;
 	mutable std::map<std::string, BBitmap*> sheets;
 
 private:

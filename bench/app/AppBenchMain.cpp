@@ -3,15 +3,19 @@
 //
 //   wf_app_bench [--app PATH] [--service PATH] [--runs N] [--tracks N] [--seconds S]
 //                [--figures 12345678] [--rounds N] [--skin-seconds S] [--compare PATH]
-//                [--xserver-pid PID]
+//                [--starts N] [--xserver-pid PID]
 //
-//   1  start -> first frame presented (warm: one cold run of each dropped; median of N)
-//      peers: xlogo, and the least SDL2 program that shows a window (SdlWindowPeer), which
-//      tells SDL's own share of the start. Measured from outside: the driver is an X client that
-//      sees the window created and mapped, puts a Damage on it and takes the first damage after
-//      which the window is not one uniform colour. --compare PATH starts another build of
-//      the program in the same turns (to measure a change), and the libraries each maps are
-//      counted at its first frame.
+//   1  start -> first frame presented, --starts (40) warm starts of each after one cold one
+//      that is dropped: the median, the quartiles and the extremes, and the median of the
+//      ratios of the program's start to the peer's in the same turn. peers: xlogo, and the
+//      least SDL2 program that shows a window (wf_sdl_window, SdlWindowPeer.cpp), which tells
+//      SDL's own share of the start. Each turn starts every program once, one after the
+//      other, in an order that rotates from turn to turn, so that none always follows the
+//      same one. Measured from outside and alike for all: from just before the fork to the
+//      first damage after which the window is not one uniform colour (the driver is an X
+//      client that sees the window created and mapped and puts a Damage on it). --compare
+//      PATH starts another build of the program in the same turns (to measure a change),
+//      and the libraries each maps are counted at its first frame.
 //   2  'Dcod' -> first audio written (median over the tracks): the "[DEBUG] Decoded" line on
 //      the program's stderr pipe to the first buffer SDL's disk driver writes for the new
 //      device (inotify). peer: the minimal SDL player (PeerPlayer) from its own "Decoded"
@@ -44,8 +48,7 @@
 // The program signs in through keys typed with xdotool into its form and chooses "Night Owls
 // Radio" with a click at window-relative coordinates; no key store is reachable (every child
 // gets a D-Bus session address that leads nowhere), so nothing is remembered between starts.
-// The driver starts itself with --play URL for the peer player and with --sdl-window for the
-// SDL window peer.
+// The driver starts itself with --play URL for the peer player.
 #include <ftw.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -68,7 +71,6 @@
 #include "FirstFrameWatch.h"
 #include "PeerPlayer.h"
 #include "ProcessStats.h"
-#include "SdlWindowPeer.h"
 #include "SoundServer.h"
 
 namespace {
@@ -100,6 +102,7 @@ struct Options
 	int rounds = 3;          // figure 6
 	double skinSeconds = 60; // figure 7
 	std::string compare;     // figure 1: another build of the program
+	int starts = 40;         // figure 1
 	pid_t xserver = -1;
 };
 
@@ -127,6 +130,32 @@ double Median(std::vector<double> values)
 	std::sort(values.begin(), values.end());
 	size_t n = values.size();
 	return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The machine's load averages over 1, 5 and 15 minutes, as uptime gives them.
+std::string LoadAverage()
+{
+	char text[64] = "?";
+	if (FILE* file = fopen("/proc/loadavg", "r")) {
+		float one = 0, five = 0, fifteen = 0;
+		if (fscanf(file, "%f %f %f", &one, &five, &fifteen) == 3)
+			snprintf(text, sizeof(text), "%.2f %.2f %.2f", one, five, fifteen);
+		fclose(file);
+	}
+	return text;
+}
+
+// The median with the quartiles and the extremes.
+std::string Spread(std::vector<double> values)
+{
+	if (values.empty())
+		return "no samples";
+	std::sort(values.begin(), values.end());
+	auto at = [&](double share) { return values[size_t(share * double(values.size() - 1) + 0.5)]; };
+	char text[128];
+	snprintf(text, sizeof(text), "median %.2f, quartiles %.2f .. %.2f, range %.2f .. %.2f",
+	         Median(values), at(0.25), at(0.75), values.front(), values.back());
+	return text;
 }
 
 std::string Range(const std::vector<double>& values, const char* unit)
@@ -402,8 +431,8 @@ bool Bench::_StartPeer(ChildProcess& peer, const Service& service, const std::st
 	return peer.Start({fOptions.self, "--play", url}, environment, kUnset, true);
 }
 
-// Figure 1, runs+1 starts of each, alternating; the first of each is the cold one. With
-// --compare, another build of the program takes its turn too.
+// Figure 1, starts+1 turns, each starting every program once in an order that rotates; the
+// first turn is the cold one. With --compare, another build of the program takes its turn too.
 void Bench::_FirstFrame()
 {
 	Service service;
@@ -415,10 +444,14 @@ void Bench::_FirstFrame()
 	const char* names[] = {"wrenfold", "xlogo   ", "sdl     ", "compared"};
 	const int kinds = fOptions.compare.empty() ? 3 : 4;
 	std::vector<double> starts[4];
+	// The program's start over the bare window's and the other build's in the same turn.
+	std::vector<double> ratios[4];
 	int libraries[4] = {-1, -1, -1, -1};
 	int failures = 0;
-	for (int run = 0; run <= fOptions.runs; run++) {
-		for (int which = 0; which < kinds; which++) {
+	for (int run = 0; run <= fOptions.starts; run++) {
+		double turn[4] = {-1, -1, -1, -1};
+		for (int position = 0; position < kinds; position++) {
+			const int which = (position + run) % kinds;
 			ChildProcess child;
 			fX.Arm();
 			int64_t start = NowNs();
@@ -431,7 +464,7 @@ void Bench::_FirstFrame()
 			else if (which == 1)
 				started = child.Start({fXlogo}, {}, kUnset, false);
 			else
-				started = child.Start({fOptions.self, "--sdl-window", "-"}, {}, kUnset, false);
+				started = child.Start({WF_SDL_WINDOW_PATH}, {}, kUnset, false);
 			int64_t frame = started ? fX.WaitFirstFrame(start + 20 * kSecond) : -1;
 			if (frame >= 0 && libraries[which] < 0)
 				libraries[which] = ProcessStats::MappedLibraries(child.Pid());
@@ -440,8 +473,15 @@ void Bench::_FirstFrame()
 				failures++;
 				continue;
 			}
-			if (run > 0)
-				starts[which].push_back(double(frame - start) / kMs);
+			turn[which] = double(frame - start) / kMs;
+		}
+		if (run == 0)
+			continue;
+		for (int which = 0; which < kinds; which++) {
+			if (turn[which] >= 0)
+				starts[which].push_back(turn[which]);
+			if (turn[0] >= 0 && turn[which] > 0)
+				ratios[which].push_back(turn[0] / turn[which]);
 		}
 	}
 	printf("1: each start, ms:\n");
@@ -459,6 +499,12 @@ void Bench::_FirstFrame()
 	printf("1: shared libraries mapped at the first frame: wrenfold %d, xlogo %d, sdl %d",
 	       libraries[0], libraries[1], libraries[2]);
 	printf(kinds > 3 ? ", compared %d\n" : "\n", libraries[3]);
+	for (int which = 0; which < kinds; which++)
+		printf("1: %s ms: %s\n", names[which], Spread(starts[which]).c_str());
+	printf("1: wrenfold / sdl in the same turn: %s; load %s\n", Spread(ratios[2]).c_str(),
+	       LoadAverage().c_str());
+	if (kinds > 3)
+		printf("1: wrenfold / compared in the same turn: %s\n", Spread(ratios[3]).c_str());
 	PrintFigure("1 start -> first frame (median, warm)", Median(starts[0]), "xlogo",
 	            Median(starts[1]), "ms", "(none)");
 	PrintFigure("1 start -> first frame, against bare SDL", Median(starts[0]), "sdl  ",
@@ -1135,8 +1181,9 @@ int Bench::Run()
 		return 1;
 	}
 	long cores = sysconf(_SC_NPROCESSORS_ONLN);
-	printf("wf_app_bench: %ld cores, display %s, %d runs, %d tracks, %.0f s windows\n", cores,
-	       getenv("DISPLAY"), fOptions.runs, fOptions.tracks, fOptions.seconds);
+	printf("wf_app_bench: %ld cores, load %s, display %s, %d runs, %d tracks, %.0f s windows\n",
+	       cores, LoadAverage().c_str(), getenv("DISPLAY"), fOptions.runs, fOptions.tracks,
+	       fOptions.seconds);
 	fflush(stdout);
 	auto wanted = [&](char figure) { return fOptions.figures.find(figure) != std::string::npos; };
 	if (wanted('1'))
@@ -1176,7 +1223,7 @@ void Usage()
 	fprintf(stderr, "usage: wf_app_bench [--app PATH] [--service PATH] [--runs N] [--tracks N]\n"
 	                "           [--seconds S] [--track-seconds S] [--figures 12345678]\n"
 	                "           [--rounds N] [--skin-seconds S] [--compare PATH]\n"
-	                "           [--xserver-pid PID]\n");
+	                "           [--starts N] [--xserver-pid PID]\n");
 }
 
 } // namespace
@@ -1198,8 +1245,6 @@ int main(int argc, char** argv)
 		std::string value = argv[++i];
 		if (flag == "--play")
 			return PeerPlayer::Run(value);
-		if (flag == "--sdl-window")
-			return SdlWindowPeer::Run();
 		if (flag == "--app")
 			options.app = value;
 		else if (flag == "--service")
@@ -1218,6 +1263,8 @@ int main(int argc, char** argv)
 			options.figures = value;
 		else if (flag == "--compare")
 			options.compare = value;
+		else if (flag == "--starts")
+			options.starts = std::max(1, atoi(value.c_str()));
 		else if (flag == "--rounds")
 			options.rounds = std::max(1, atoi(value.c_str()));
 		else if (flag == "--xserver-pid")

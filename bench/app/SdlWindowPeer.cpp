@@ -1,22 +1,25 @@
-#include "SdlWindowPeer.h"
-
+// wf_sdl_window, the second peer of wf_app_bench's first-frame figure: the least an SDL2
+// program does to show a window of the program's size (761 x 241) with a picture in it:
+// SDL_Init(VIDEO), a window, its surface filled in two colours and presented, then events
+// pumped until SIGTERM or SIGINT. A program of its own that links SDL2 and nothing else (the
+// driver's Xlib extensions and OpenSSL stay out of it), so it shows how much of a start is
+// SDL's (its libraries, the X connection, the input method) rather than the program's.
+// Exit status 0, or 1 when SDL cannot show the window.
 #include <SDL.h>
 #include <signal.h>
 
-#include <atomic>
-
 namespace {
 
-std::atomic<bool> gStop{false};
+volatile sig_atomic_t gStop = 0;
 
 void RequestStop(int)
 {
-	gStop = true;
+	gStop = 1;
 }
 
 } // namespace
 
-int SdlWindowPeer::Run()
+int main()
 {
 	signal(SIGTERM, RequestStop);
 	signal(SIGINT, RequestStop);

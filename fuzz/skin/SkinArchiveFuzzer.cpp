@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <Bitmap.h>
+
 #include "WinampSkin.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -29,6 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	if (total > kSkinTableLimit)
 		__builtin_trap();
 	skin.SetScale(2, size % 2 == 0);
+	uint64_t pixels = 0;
+	for (const auto& [name, sheet] : skin.sheets)
+		if (sheet != nullptr)
+			pixels +=
+			    uint64_t(sheet->Bounds().Width() + 1) * uint64_t(sheet->Bounds().Height() + 1);
+	if (pixels > kSkinSheetPixelLimit)
+		__builtin_trap();
 	for (const std::string& name : skin.UnshownSheets())
 		if (skin.files.count(name) == 0)
 			__builtin_trap();

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "SdlInit.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -61,7 +63,7 @@ status_t AudioDevice::Open(int32 rate, int32 channels, SampleFormat format, bool
 		return B_BAD_VALUE;
 	{
 		std::lock_guard<std::mutex> lock(gSubsystemLock);
-		if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+		if (InitSdlSubSystem(SDL_INIT_AUDIO) != 0)
 			return B_ERROR;
 	}
 	fSubsystem = true;

@@ -3,11 +3,7 @@
 #include "DesktopBus.h"
 
 #include <Message.h>
-
-#include <dlfcn.h>
-#include <stdlib.h>
-#include <string.h>
-#include <unistd.h>
+#include <image.h>
 
 #include <mutex>
 #include <string>
@@ -19,33 +15,12 @@ const DesktopBus* LoadDesktopBus()
 	static std::once_flag once;
 	static const DesktopBus* bus = nullptr;
 	std::call_once(once, [] {
-		// Beside the program where the package installs it (relative to the program's
-		// folder); the build's copy only for a program inside the build, so an installed
-		// program never loads a module from the folder it was built in.
-		std::string installed;
-		std::string built;
-		char program[4096];
-		const ssize_t length = readlink("/proc/self/exe", program, sizeof(program) - 1);
-		if (length > 0) {
-			std::string path(program, size_t(length));
-			installed = path.substr(0, path.rfind('/') + 1) + WF_DESKTOP_BUS_INSTALLED;
-			char* folder = realpath(WF_BUILD_FOLDER, nullptr);
-			if (folder != nullptr && path.compare(0, strlen(folder), folder) == 0 &&
-			    path[strlen(folder)] == '/')
-				built = WF_DESKTOP_BUS_BUILT;
-			free(folder);
-		}
-		for (const std::string& path : {installed, built}) {
-			// Never closed: GLib cannot be unloaded.
-			void* module = path.empty() ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-			if (module == nullptr)
-				continue;
-			auto entry = reinterpret_cast<const DesktopBus* (*)()>(dlsym(module, "wf_desktop_bus"));
-			if (entry != nullptr) {
-				bus = entry();
-				break;
-			}
-		}
+		// Never unloaded: GLib cannot be.
+		void* entry = nullptr;
+		image_id module = load_add_on("libwf_desktop_bus.so");
+		if (module >= 0 &&
+		    get_image_symbol(module, "wf_desktop_bus", B_SYMBOL_TYPE_TEXT, &entry) == B_OK)
+			bus = reinterpret_cast<const DesktopBus* (*)()>(entry)();
 	});
 	return bus;
 }

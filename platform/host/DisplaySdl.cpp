@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include "SdlInit.h"
 #include "Utf8.h"
 #include "Utf8Locale.h"
 
@@ -127,7 +128,7 @@ DisplaySdl::DisplaySdl() : fInitStatus(B_ERROR), fWakeEvent(0)
 	SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 	// Xlib reads the locale when SDL opens the display and sets each title.
 	UseUtf8CharacterType();
-	if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+	if (InitSdlSubSystem(SDL_INIT_VIDEO) != 0)
 		return;
 	fWakeEvent = SDL_RegisterEvents(1);
 	fWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -145,7 +146,6 @@ DisplaySdl::DisplaySdl() : fInitStatus(B_ERROR), fWakeEvent(0)
 		if (previous != IgnoreGoneWindows)
 			gXErrorHandler = previous;
 	}
-	_ReadClipboard();
 	fInitStatus = B_OK;
 }
 
@@ -264,6 +264,7 @@ void DisplaySdl::Pump(bigtime_t timeout)
 {
 	_ApplyRequests();
 	_PresentDirty();
+	_ApplyDeferred();
 
 	SDL_Event event;
 	// Rounded up: a timer due in under a millisecond must not be waited for by spinning.
@@ -283,6 +284,31 @@ void DisplaySdl::Pump(bigtime_t timeout)
 
 	_ApplyRequests();
 	_PresentDirty();
+	_ApplyDeferred();
+}
+
+void DisplaySdl::_ApplyDeferred()
+{
+	bool waiting = false;
+	for (auto& [id, native] : fNative) {
+		if (!native.presented) {
+			waiting = waiting || native.moveDue;
+			continue;
+		}
+		if (native.limitsDue) {
+			native.limitsDue = false;
+			_SetSizeLimits(native.window, native.due);
+		}
+		if (native.moveDue) {
+			native.moveDue = false;
+			_Expect(native.pendingMoves, native.due.left, native.due.top);
+			SDL_SetWindowPosition(native.window, native.due.left, native.due.top);
+		}
+	}
+	if (fClipboardDue && !waiting) {
+		fClipboardDue = false;
+		_ReadClipboard();
+	}
 }
 
 bool DisplaySdl::_WaitForX(int waitMs)
@@ -378,12 +404,14 @@ void DisplaySdl::_ApplyRequests()
 	for (size_t i = 0; i < requests.size(); i++) {
 		const Request& request = requests[i];
 		if (request.what == kCreate) {
-			// Moves and resizes asked for before the window was made go into its making (a
-			// window is centred before it is shown): moving a window costs SDL several round
-			// trips, and under a window manager a wait until the manager has done it.
+			// Moves, resizes and size limits asked for before the window was made go into its
+			// making (a window is given its limits and centred before it is shown): each costs
+			// SDL round trips and a move of the window, and under a window manager a wait
+			// until the manager has done it.
 			DisplayWindowSettings s = request.settings;
 			while (i + 1 < requests.size() && requests[i + 1].id == request.id &&
-			       (requests[i + 1].what == kMove || requests[i + 1].what == kResize))
+			       (requests[i + 1].what == kMove || requests[i + 1].what == kResize ||
+			        requests[i + 1].what == kSizeLimits))
 				s = requests[++i].settings;
 			uint32 flags = SDL_WINDOW_HIDDEN;
 			if (s.borderless)
@@ -424,7 +452,8 @@ void DisplaySdl::_ApplyRequests()
 					}
 				}
 				_SetXTitle(native.xWindow, s.title);
-				_SetSizeLimits(window, s);
+				native.limitsDue = true;
+				native.due = s;
 				_Expect(native.pendingMoves, s.left, s.top);
 				_Expect(native.pendingSizes, s.width, s.height);
 			}
@@ -437,7 +466,8 @@ void DisplaySdl::_ApplyRequests()
 		auto it = fNative.find(request.id);
 		if (it == fNative.end())
 			continue;
-		SDL_Window* window = it->second.window;
+		Native& native = it->second;
+		SDL_Window* window = native.window;
 		const DisplayWindowSettings& s = request.settings;
 		// X ends the grab of a window that is unmapped.
 		if ((request.what == kDestroy || request.what == kHide) && fXGrab != 0 &&
@@ -450,14 +480,20 @@ void DisplaySdl::_ApplyRequests()
 			break;
 		case kShow:
 			SDL_ShowWindow(window);
-			_Expect(it->second.pendingMoves, s.left, s.top);
+			if (!native.presented) {
+				native.moveDue = true;
+				native.due = s;
+				break;
+			}
+			_Expect(native.pendingMoves, s.left, s.top);
 			SDL_SetWindowPosition(window, s.left, s.top);
 			break;
 		case kHide:
 			SDL_HideWindow(window);
 			break;
 		case kMove:
-			_Expect(it->second.pendingMoves, s.left, s.top);
+			native.moveDue = false; // this move puts it there
+			_Expect(native.pendingMoves, s.left, s.top);
 			SDL_SetWindowPosition(window, s.left, s.top);
 			break;
 		case kResize:
@@ -470,6 +506,11 @@ void DisplaySdl::_ApplyRequests()
 			_SetXTitle(it->second.xWindow, s.title);
 			break;
 		case kSizeLimits:
+			if (!native.presented) {
+				native.limitsDue = true;
+				native.due = s;
+				break;
+			}
 			_SetSizeLimits(window, s);
 			break;
 		case kMinimize:
@@ -488,15 +529,26 @@ void DisplaySdl::_ApplyRequests()
 void DisplaySdl::_SetSizeLimits(SDL_Window* window, const DisplayWindowSettings& s)
 {
 	// Handed to the window manager as size hints: it stops a resize by the user at them. SDL
-	// refuses a minimum above the maximum it has, and the other way round.
-	int maxWidth = 0, maxHeight = 0;
+	// refuses a minimum above the maximum it has, and the other way round. Each limit handed
+	// over costs a round trip and a move of the window, so one that SDL holds already, or
+	// none for a window that never had one, is left alone.
+	int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+	SDL_GetWindowMinimumSize(window, &minWidth, &minHeight);
 	SDL_GetWindowMaximumSize(window, &maxWidth, &maxHeight);
+	const bool noMaximum = maxWidth == 0 && maxHeight == 0;
+	const bool setMinimum =
+	    (minWidth != s.minWidth || minHeight != s.minHeight) &&
+	    !(minWidth == 0 && minHeight == 0 && s.minWidth <= 1 && s.minHeight <= 1);
+	const bool setMaximum =
+	    (maxWidth != s.maxWidth || maxHeight != s.maxHeight) &&
+	    !(noMaximum && s.maxWidth >= kNoSizeLimit && s.maxHeight >= kNoSizeLimit);
 	bool maximumFirst =
 	    (maxWidth > 0 && s.minWidth > maxWidth) || (maxHeight > 0 && s.minHeight > maxHeight);
-	if (maximumFirst)
+	if (setMaximum && maximumFirst)
 		SDL_SetWindowMaximumSize(window, s.maxWidth, s.maxHeight);
-	SDL_SetWindowMinimumSize(window, s.minWidth, s.minHeight);
-	if (!maximumFirst)
+	if (setMinimum)
+		SDL_SetWindowMinimumSize(window, s.minWidth, s.minHeight);
+	if (setMaximum && !maximumFirst)
 		SDL_SetWindowMaximumSize(window, s.maxWidth, s.maxHeight);
 }
 
@@ -585,6 +637,7 @@ void DisplaySdl::_PresentDirty()
 			continue;
 		int32 w = right - pixels.left + 1;
 		int32 h = bottom - pixels.top + 1;
+		native->second.presented = true;
 		if (!pixels.waiting.IsEmpty()) {
 			// Until then it shows what of the picture fits.
 			CopyPixels(pixels.waiting.Data() +

@@ -124,6 +124,14 @@ private:
 		// echoes are not the user's doing.
 		std::deque<std::pair<int32, int32>> pendingMoves;
 		std::deque<std::pair<int32, int32>> pendingSizes;
+		// Until the window's first frame is on the screen, its size limits and the move
+		// that puts it back where asked once it is mapped wait (with the settings they
+		// take): each costs SDL round trips and a move of the window, which the first frame
+		// has no need to wait for (see _ApplyDeferred).
+		bool presented = false;
+		bool limitsDue = false;
+		bool moveDue = false;
+		DisplayWindowSettings due;
 	};
 
 	static void _Expect(std::deque<std::pair<int32, int32>>& pending, int32 a, int32 b);
@@ -137,6 +145,10 @@ private:
 	// Main thread: SDL may replace window id's surface at its next asking.
 	void _SurfaceInDoubt(int32 id);
 	void _PresentDirty();
+	// After presenting: what waited for the first frames of the windows (Native), and the
+	// first reading of the desktop's clipboard once no window shown waits for its first
+	// frame any more.
+	void _ApplyDeferred();
 	// On X: opens the connection for our own puts, once; false when there is none.
 	bool _OpenPutConnection();
 	// With fPixelLock: sends a rectangle of the surface to X on that connection, waiting for
@@ -196,6 +208,7 @@ private:
 
 	// Main thread only.
 	std::map<int32, Native> fNative;
+	bool fClipboardDue = true;
 	int32 fLastKey = 0;
 	bool fSuppressText = false;
 	// On X the pointer comes from the raw X events, which carry the screen position at the

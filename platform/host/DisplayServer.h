@@ -66,6 +66,9 @@ public:
 	virtual void DisplayEvent(const DisplayInput& input) = 0;
 };
 
+// A window's largest width and height when it has no limit: what X's sizes hold.
+constexpr int32 kNoSizeLimit = 32768;
+
 struct DisplayWindowSettings
 {
 	std::string title;
@@ -76,7 +79,7 @@ struct DisplayWindowSettings
 	bool floating = false;
 	// The sizes (pixels) the window manager lets the user resize the window between.
 	int32 minWidth = 1, minHeight = 1;
-	int32 maxWidth = 32768, maxHeight = 32768;
+	int32 maxWidth = kNoSizeLimit, maxHeight = kNoSizeLimit;
 };
 
 class DisplayServer

@@ -53,6 +53,8 @@ inline constexpr status_t B_BAD_TEAM_ID = B_OS_ERROR_BASE + 0x200;
 inline constexpr status_t B_NO_MORE_TEAMS = B_BAD_TEAM_ID + 1;
 inline constexpr status_t B_BAD_PORT_ID = B_OS_ERROR_BASE + 0x300;
 inline constexpr status_t B_NO_MORE_PORTS = B_BAD_PORT_ID + 1;
+inline constexpr status_t B_BAD_IMAGE_ID = B_OS_ERROR_BASE + 0x400;
+inline constexpr status_t B_MISSING_LIBRARY = B_BAD_IMAGE_ID + 3;
 
 inline constexpr status_t B_BAD_REPLY = B_APP_ERROR_BASE + 0;
 inline constexpr status_t B_DUPLICATE_REPLY = B_BAD_REPLY + 1;

@@ -23,6 +23,28 @@ constexpr float kButtonSpacing = 8;
 constexpr float kMinWidth = 310;
 constexpr float kUsualButtonWidth = 75;
 
+// A word wider than a line, broken between characters into pieces that fit, as a text
+// view breaks a long path.
+std::vector<std::string> Pieces(const std::string& word, float width, const BFont& font)
+{
+	std::vector<std::string> pieces;
+	std::string piece;
+	for (size_t i = 0; i < word.size();) {
+		size_t next = i + 1;
+		while (next < word.size() && (static_cast<unsigned char>(word[next]) & 0xc0) == 0x80)
+			next++;
+		std::string candidate = piece + word.substr(i, next - i);
+		if (!piece.empty() && font.StringWidth(candidate.c_str()) > width) {
+			pieces.push_back(piece);
+			piece = word.substr(i, next - i);
+		} else
+			piece = candidate;
+		i = next;
+	}
+	pieces.push_back(piece);
+	return pieces;
+}
+
 // Breaks text into lines no wider than width; newlines always break.
 std::vector<std::string> Wrap(const std::string& text, float width, const BFont& font)
 {
@@ -38,6 +60,14 @@ std::vector<std::string> Wrap(const std::string& text, float width, const BFont&
 			size_t space = paragraph.find(' ', i);
 			std::string word =
 			    paragraph.substr(i, space == std::string::npos ? std::string::npos : space - i);
+			if (font.StringWidth(word.c_str()) > width) {
+				std::vector<std::string> pieces = Pieces(word, width, font);
+				if (!line.empty())
+					lines.push_back(line);
+				lines.insert(lines.end(), pieces.begin(), pieces.end() - 1);
+				line.clear();
+				word = pieces.back();
+			}
 			std::string candidate = line.empty() ? word : line + " " + word;
 			if (!line.empty() && font.StringWidth(candidate.c_str()) > width) {
 				lines.push_back(line);

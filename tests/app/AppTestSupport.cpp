@@ -10,8 +10,12 @@
 #include <TextView.h>
 
 #include <csignal>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <chrono>
 #include <cstdlib>
@@ -26,6 +30,36 @@
 #include "WindowTesting.h"
 
 using namespace wf::testing;
+
+SilentSessionBus::SilentSessionBus()
+{
+	// A short path of its own: a socket's path has room for 107 bytes only.
+	char folder[] = "/tmp/wf-bus-XXXXXX";
+	if (mkdtemp(folder) == nullptr)
+		return;
+	fFolder = folder;
+	sockaddr_un address = {};
+	address.sun_family = AF_UNIX;
+	strcpy(address.sun_path, (fFolder + "/bus").c_str());
+	const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	// Room for every connection the program makes while a test runs.
+	if (fd >= 0 && bind(fd, (const sockaddr*)&address, sizeof(address)) == 0 &&
+	    listen(fd, 256) == 0) {
+		fSocket = fd;
+	} else if (fd >= 0) {
+		close(fd);
+	}
+}
+
+SilentSessionBus::~SilentSessionBus()
+{
+	if (fSocket >= 0)
+		close(fSocket);
+	if (!fFolder.empty()) {
+		unlink((fFolder + "/bus").c_str());
+		rmdir(fFolder.c_str());
+	}
+}
 
 void AppTest::SetUpTestSuite()
 {

@@ -20,6 +20,26 @@
 class BButton;
 class BView;
 
+// A session bus that takes connections and never answers, as a wedged dbus-daemon does or a
+// stale address naming another program's socket: a listening socket that nobody accepts on,
+// whose connections the kernel completes into the backlog.
+class SilentSessionBus
+{
+public:
+	SilentSessionBus();
+	~SilentSessionBus();
+	SilentSessionBus(const SilentSessionBus&) = delete;
+	SilentSessionBus& operator=(const SilentSessionBus&) = delete;
+
+	bool Listening() const { return fSocket >= 0; }
+	// For DBUS_SESSION_BUS_ADDRESS.
+	std::string Address() const { return "unix:path=" + fFolder + "/bus"; }
+
+private:
+	std::string fFolder;
+	int fSocket = -1;
+};
+
 class AppTest : public ::testing::Test
 {
 protected:

@@ -55,6 +55,11 @@ protected:
 		WaitFor([&] { return count() != before; }, seconds);
 		return count() == before;
 	}
+
+	// Signs in and plays while the key store does not answer: the stations come in while the
+	// save is still waited for, the user is told that the password was not remembered, and
+	// the address alone is kept.
+	void SignInAndPlayWithoutAKeyStore();
 };
 
 TEST_F(FaultsTest, AStationWhoseEveryTrackFailsStopsAskingUntilTheUserMovesOn)
@@ -263,15 +268,11 @@ std::string ReadFile(const std::string& path)
 	return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-TEST_F(FaultsTest, AKeyStoreThatDoesNotAnswerHoldsUpNothingAndIsReportedOnce)
+void FaultsTest::SignInAndPlayWithoutAKeyStore()
 {
-	SilentSecretService keyring;
-	ASSERT_TRUE(keyring.Running());
-	setenv("DBUS_SESSION_BUS_ADDRESS", keyring.Address().c_str(), 1);
 	StartService();
 	StartProgram();
 	SignInAndLoadStations();
-	// The stations are in while the key store is still being waited for.
 	const std::string credentials = fHome + "/config/settings/Wrenfold/credentials";
 	EXPECT_EQ(ReadFile(credentials), "");
 	ASSERT_TRUE(WaitFor([&] { return Status() == "Password not remembered (no key store)."; }))
@@ -281,6 +282,26 @@ TEST_F(FaultsTest, AKeyStoreThatDoesNotAnswerHoldsUpNothingAndIsReportedOnce)
 	ChooseStation(kNightOwls);
 	EXPECT_TRUE(WaitFor([&] { return StartsWith(Status(), "▶  Midnight Switchback"); }))
 	    << Status();
+	EXPECT_TRUE(WaitFor([&] { return !AudioOutput().empty(); }));
+}
+
+TEST_F(FaultsTest, AKeyStoreThatDoesNotAnswerHoldsUpNothingAndIsReportedOnce)
+{
+	SilentSecretService keyring;
+	ASSERT_TRUE(keyring.Running());
+	setenv("DBUS_SESSION_BUS_ADDRESS", keyring.Address().c_str(), 1);
+	SignInAndPlayWithoutAKeyStore();
+}
+
+// Nothing on the bus answers: the media session's connection waits in its handshake, the key
+// store's calls run out of time, and quitting does not wait for either.
+TEST_F(FaultsTest, ASessionBusThatNeverAnswersHoldsUpNothing)
+{
+	SilentSessionBus bus;
+	ASSERT_TRUE(bus.Listening());
+	setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str(), 1);
+	SignInAndPlayWithoutAKeyStore();
+	QuitProgram();
 }
 
 } // namespace

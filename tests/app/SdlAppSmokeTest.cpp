@@ -43,7 +43,11 @@ protected:
 		if (fDisplay == nullptr)
 			GTEST_SKIP() << "no test display (run through scripts/session-run)";
 		AppTest::SetUp();
+		if (fSessionBus != nullptr)
+			setenv("DBUS_SESSION_BUS_ADDRESS", fSessionBus->Address().c_str(), 1);
+		const bigtime_t start = system_time();
 		fSdl = InstallSdlOnTestDisplay(fDisplay);
+		fDisplayOpening = system_time() - start;
 		ASSERT_NE(fSdl, nullptr);
 	}
 
@@ -94,8 +98,22 @@ protected:
 		       std::to_string((int)((frame.top + frame.bottom) / 2)) + " click 1 ";
 	}
 
+	// Signs in by typing into the form as a user does, picks Night Owls Radio and waits until
+	// its first track plays.
+	void SignInWithTypedKeysAndPlay();
+
 	const char* fDisplay = nullptr;
 	DisplaySdl* fSdl = nullptr; // owned by DisplayServer once installed
+	bigtime_t fDisplayOpening = 0;
+	// Given before the display opens when set.
+	std::unique_ptr<SilentSessionBus> fSessionBus;
+};
+
+// A session bus that takes the connection and never answers, there before SDL starts.
+class SdlAppOnASilentBus : public SdlAppSmoke
+{
+protected:
+	SdlAppOnASilentBus() { fSessionBus = std::make_unique<SilentSessionBus>(); }
 };
 
 // What the window manager reads as the program's window title: xprop's line, in a UTF-8
@@ -126,7 +144,7 @@ bool HasSound(const std::vector<int16_t>& samples)
 	return false;
 }
 
-TEST_F(SdlAppSmoke, SignsInWithTypedKeysPlaysAndShowsThePlayer)
+void SdlAppSmoke::SignInWithTypedKeysAndPlay()
 {
 	StartService();
 	StartProgram();
@@ -156,6 +174,13 @@ TEST_F(SdlAppSmoke, SignsInWithTypedKeysPlaysAndShowsThePlayer)
 	    << Status();
 	EXPECT_TRUE(WaitFor([&] { return HasSound(AudioOutput()); }));
 	EXPECT_TRUE(WaitFor([&] { return TimeLabel() == "0:01 / 0:02"; })) << TimeLabel();
+}
+
+TEST_F(SdlAppSmoke, SignsInWithTypedKeysPlaysAndShowsThePlayer)
+{
+	SignInWithTypedKeysAndPlay();
+	if (HasFatalFailure())
+		return;
 
 	// The title with its dash reaches the window manager as text, in both properties and in
 	// the encodings every client reads.
@@ -185,6 +210,15 @@ TEST_F(SdlAppSmoke, SignsInWithTypedKeysPlaysAndShowsThePlayer)
 	EXPECT_TRUE(drawn);
 	EXPECT_TRUE(WritePng(WF_ARTEFACT_DIR "/sdl-player.png", shot.data(), player.IntegerWidth() + 1,
 	                     player.IntegerHeight() + 1));
+}
+
+// The window comes up at once and the program works on the keyboard, without the bus, though
+// SDL's init connects to the bus on this thread and libdbus would wait for its answer for ever.
+TEST_F(SdlAppOnASilentBus, OpensItsWindowAndPlaysAtOnce)
+{
+	ASSERT_TRUE(fSessionBus->Listening());
+	EXPECT_LT(fDisplayOpening, 5000000) << "the display took " << fDisplayOpening << " µs";
+	SignInWithTypedKeysAndPlay();
 }
 
 } // namespace

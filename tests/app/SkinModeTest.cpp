@@ -399,6 +399,24 @@ TEST_F(SkinModeTest, SkinsWithGapsSayWhatIsMissing)
 	                       "main.bmp.");
 	DismissAlert();
 
+	// A 4100 x 4100 main.bmp fits the sheets' pixel limit at normal size, not at double:
+	// the alert says so when it goes. (Its header alone: rows a file lacks stay unwritten.)
+	Bytes large = skintest::BuildBmp({1, 1, 24, [](int32, int32) { return 0u; }});
+	for (int at : {18, 22}) {
+		large[at] = 4100 & 0xff;
+		large[at + 1] = 4100 >> 8;
+	}
+	const std::string largeMain =
+	    WriteFile("large.wsz", TestSkinMembers(0x204060).Stored("main.bmp", large).Finish());
+	Load(largeMain);
+	EXPECT_EQ(WaitForWindow("Skin Error", 300000), nullptr);
+	Command('Sk2x');
+	EXPECT_EQ(AlertText(), "Pictures that cannot be shown at this size: main.bmp.");
+	EXPECT_EQ(PixelAt(Player(), 400, 200), 0u);
+	DismissAlert();
+	Command('Sk2x');
+	EXPECT_EQ(WaitForWindow("Skin Error", 300000), nullptr);
+
 	// A 6000 x 6000 main.bmp is more than a member may hold: refused, with the cause.
 	Bytes packed = skintest::RawDeflate(Bytes(1000, 0));
 	const std::string huge =
@@ -411,7 +429,7 @@ TEST_F(SkinModeTest, SkinsWithGapsSayWhatIsMissing)
 	                       "to read: main.bmp.");
 	EXPECT_EQ(PixelAt(Player(), 200, 100), 0u);
 	DismissAlert();
-	EXPECT_EQ(Status(), "Skin loaded: " + streamed);
+	EXPECT_EQ(Status(), "Skin loaded: " + largeMain);
 }
 
 TEST_F(SkinModeTest, SizeSmoothingAndTogglesFollowTheMenusAndSurviveLeavingSkinMode)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks what a desktop finds there: the
-# program and its desktop-bus module, its menu entry and metainfo (as the desktop's own
-# validators judge them) and its icon at every size of the hicolor theme, and nothing else
-# (no development service).
+# program and its add-ons (the desktop bus, TLS), its menu entry and metainfo (as the
+# desktop's own validators judge them) and its icon at every size of the hicolor theme, and
+# nothing else (no development service).
 set -euo pipefail
 build=$1
 prefix=$(mktemp -d /tmp/wrenfold-install.XXXXXX)
@@ -13,8 +13,9 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 id=org.wrenfold.Wrenfold
 sizes=(16 22 24 32 48 64 128 256 512)
 
-expected=(bin/wrenfold lib/wrenfold/libwf_desktop_bus.so share/applications/$id.desktop
-	share/metainfo/$id.metainfo.xml share/icons/hicolor/scalable/apps/$id.svg)
+expected=(bin/wrenfold lib/wrenfold/libwf_desktop_bus.so lib/wrenfold/libwf_tls.so
+	share/applications/$id.desktop share/metainfo/$id.metainfo.xml
+	share/icons/hicolor/scalable/apps/$id.svg)
 for size in "${sizes[@]}"; do expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png"); done
 diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f -printf '%P\n' | sort) ||
 	fail "the installed files differ from the expected layout (< expected, > installed)"

@@ -115,6 +115,40 @@ TEST_F(AlertTest, TheTypesIconIsDrawnBesideTheText)
 	}
 }
 
+TEST_F(AlertTest, AWordWiderThanTheTextIsBrokenBetweenCharacters)
+{
+	// A path with no space in it: broken over lines inside the alert, not run past its
+	// edge; the alert grows downwards instead.
+	std::string path = "Skin loaded: ";
+	for (int i = 0; i < 12; i++)
+		path += "/d\xc3\xa9j\xc3\xa0-vu-" + std::to_string(i);
+	float heights[2];
+	const std::string texts[2] = {"Skin loaded: short.wsz", path};
+	for (int k = 0; k < 2; k++) {
+		SCOPED_TRACE(texts[k]);
+		auto* alert = new BAlert("Long", texts[k].c_str(), "OK");
+		alert->Go(new BInvoker(new BMessage('done'), nullptr, nullptr));
+		BWindow* window = WaitForWindow("Long");
+		ASSERT_NE(window, nullptr);
+		WaitUntilIdle(window);
+		heights[k] = window->Frame().Height();
+		int32 width = 0, height = 0;
+		std::vector<uint32> pixels = ReadPixels(window, &width, &height);
+		rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
+		int32 inked = 0;
+		// The right margin, above the button.
+		for (int32 y = 0; y < height - 45; y++) {
+			for (int32 x = width - 9; x < width; x++)
+				inked += Rgb(pixels[(size_t)y * width + x]) !=
+				         Rgb(Argb(panel.red, panel.green, panel.blue));
+		}
+		EXPECT_EQ(inked, 0);
+		KeyPress(window, B_ENTER);
+		EXPECT_TRUE(WaitUntilGone(window));
+	}
+	EXPECT_GT(heights[1], heights[0] + 30);
+}
+
 TEST_F(AlertTest, GoWithAnInvokerSendsWhichButtonToItsTarget)
 {
 	MakeRecordingWindow(BRect(100, 100, 199, 199));

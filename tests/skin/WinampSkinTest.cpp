@@ -302,6 +302,25 @@ TEST(WinampSkin, UnshownSheets)
 	EXPECT_EQ(skin.UnshownSheets(), (std::vector<std::string>{"main.bmp", "volume.bmp"}));
 }
 
+TEST(WinampSkin, SheetsStayWithinThePixelLimitTogether)
+{
+	auto flat = [](int32_t, int32_t) { return 0x123456u; };
+	WinampSkin skin;
+	ASSERT_TRUE(LoadSkin(skin, ZipBuilder()
+	                               .Stored("balance.bmp", BuildBmp({8, 8, 24, flat}))
+	                               .Stored("cbuttons.bmp", BuildBmp({6, 6, 24, flat}))
+	                               .Stored("eqmain.bmp", BuildBmp({1, 1, 24, flat}))));
+	skin.sheetPixelLimit = 100;
+	// In name order: 64 and 36 pixels fill it; the next one is left out.
+	skin.SetScale(1, false);
+	EXPECT_NE(skin.Sheet("cbuttons.bmp"), nullptr);
+	EXPECT_EQ(skin.UnshownSheets(), std::vector<std::string>{"eqmain.bmp"});
+	// At double size four times as many: only the smallest fits.
+	skin.SetScale(2, true);
+	EXPECT_NE(skin.Sheet("eqmain.bmp"), nullptr);
+	EXPECT_EQ(skin.UnshownSheets(), (std::vector<std::string>{"cbuttons.bmp", "balance.bmp"}));
+}
+
 TEST(WinampSkin, LoadAndClear)
 {
 	WinampSkin skin;

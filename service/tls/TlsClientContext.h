@@ -1,6 +1,6 @@
 #pragma once
 
-// The process's TLS client context, shared by every NetConnection's handshake.
+// The process's TLS client context, shared by every session the add-on opens (TlsSession.h).
 //
 // Contract:
 // - Peers are verified against the default trust store, as SSL_CTX_set_default_verify_paths
