@@ -85,6 +85,34 @@ private:
 	bool fFired = false;
 };
 
+// The service, held for one whole call. The items a search finds point back to their
+// service without keeping it alive, and libsecret keeps only the first of the services
+// that threads asking at once each build: another thread's items could lose theirs between
+// the search and the deletion, which then never finished. So the service is asked for one
+// thread at a time (after the first, libsecret hands out the one it keeps) and held until
+// the items are done with.
+class Service
+{
+public:
+	Service(GCancellable* cancellable, GError** error)
+	{
+		static std::mutex sLock;
+		std::lock_guard<std::mutex> hold(sLock);
+		fService = secret_service_get_sync(SECRET_SERVICE_NONE, cancellable, error);
+	}
+
+	~Service()
+	{
+		if (fService != NULL)
+			g_object_unref(fService);
+	}
+
+	SecretService* Get() const { return fService; }
+
+private:
+	SecretService* fService;
+};
+
 // The attributes of one lookup; the strings live as long as the object.
 class Attributes
 {
@@ -133,10 +161,11 @@ status_t Clear(const SecretEntry& entry, bool* removed)
 	Attributes attributes(entry, true, false);
 	CallTimer timer;
 	GError* error = NULL;
+	Service service(timer.Cancellable(), &error);
 	GList* items = NULL;
-	for (int attempt = 0; attempt < 3; attempt++) {
+	for (int attempt = 0; attempt < 3 && error == NULL; attempt++) {
 		// A search also loads the items found; one deleted meanwhile fails it, so look again.
-		items = secret_service_search_sync(NULL, PasswordSchema(), attributes.Table(),
+		items = secret_service_search_sync(service.Get(), PasswordSchema(), attributes.Table(),
 		                                   SECRET_SEARCH_ALL, timer.Cancellable(), &error);
 		if (!ItemIsGone(error))
 			break;
@@ -190,10 +219,14 @@ status_t SecretServiceLookup(const SecretEntry& wanted, bool secondaryOptional, 
 		Attributes attributes(wanted, pass == 0, false);
 		CallTimer timer;
 		GError* error = NULL;
-		GList* items = secret_password_searchv_sync(
-		    PasswordSchema(), attributes.Table(),
-		    (SecretSearchFlags)(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS),
-		    timer.Cancellable(), &error);
+		Service service(timer.Cancellable(), &error);
+		GList* items = NULL;
+		if (error == NULL) {
+			items = secret_service_search_sync(
+			    service.Get(), PasswordSchema(), attributes.Table(),
+			    (SecretSearchFlags)(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS),
+			    timer.Cancellable(), &error);
+		}
 		if (error != NULL) {
 			g_list_free_full(items, g_object_unref);
 			return timer.Failure(error);
