@@ -3,7 +3,7 @@
 //
 //   wf_app_bench [--app PATH] [--service PATH] [--runs N] [--tracks N] [--seconds S]
 //                [--figures 12345678] [--rounds N] [--skin-seconds S] [--compare PATH]
-//                [--starts N] [--xserver-pid PID]
+//                [--starts N] [--xserver-pid PID] [--bus none|session]
 //
 //   1  start -> first frame presented, --starts (40) warm starts of each after one cold one
 //      that is dropped: the median, the quartiles and the extremes, and the median of the
@@ -46,6 +46,8 @@
 // The program signs in through keys typed with xdotool into its form and chooses "Night Owls
 // Radio" with a click at window-relative coordinates; no key store is reachable (every child
 // gets a D-Bus session address that leads nowhere), so nothing is remembered between starts.
+// With --bus session the children keep the caller's session bus instead, as on a desktop
+// (SDL and the program then connect to it at start; run inside scripts/session-run).
 // The driver starts itself with --play URL for the peer player.
 #include <ftw.h>
 #include <poll.h>
@@ -102,6 +104,7 @@ struct Options
 	std::string compare;     // figure 1: another build of the program
 	int starts = 40;         // figure 1
 	pid_t xserver = -1;
+	bool sessionBus = false; // the children keep the caller's session bus
 };
 
 std::string FindInPath(const char* name)
@@ -1132,7 +1135,8 @@ int Bench::Run()
 	}
 	// A session bus address that leads nowhere: no key store for the program, and nothing
 	// (SDL, GDBus) autolaunches a bus of its own, which would outlive the run.
-	setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + fScratch.Path() + "/no-bus").c_str(), 1);
+	if (!fOptions.sessionBus || getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr)
+		setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + fScratch.Path() + "/no-bus").c_str(), 1);
 	fXlogo = FindInPath("xlogo");
 	fXdotool = FindInPath("xdotool");
 	fPulseaudio = FindInPath("pulseaudio");
@@ -1182,7 +1186,7 @@ void Usage()
 	fprintf(stderr, "usage: wf_app_bench [--app PATH] [--service PATH] [--runs N] [--tracks N]\n"
 	                "           [--seconds S] [--track-seconds S] [--figures 12345678]\n"
 	                "           [--rounds N] [--skin-seconds S] [--compare PATH]\n"
-	                "           [--starts N] [--xserver-pid PID]\n");
+	                "           [--starts N] [--xserver-pid PID] [--bus none|session]\n");
 }
 
 } // namespace
@@ -1228,6 +1232,8 @@ int main(int argc, char** argv)
 			options.rounds = std::max(1, atoi(value.c_str()));
 		else if (flag == "--xserver-pid")
 			options.xserver = pid_t(atoi(value.c_str()));
+		else if (flag == "--bus" && (value == "none" || value == "session"))
+			options.sessionBus = value == "session";
 		else {
 			Usage();
 			return 2;

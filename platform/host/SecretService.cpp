@@ -33,8 +33,10 @@ const SecretSchema* PasswordSchema()
 	return &schema;
 }
 
-// Cancels the call in progress when it outlasts the timeout. The watch thread is joined
-// when the call returns.
+// One time limit for the whole of one call of ours, however many calls to the service it
+// makes: once kSecretServiceTimeout has passed since the timer was made, whatever is in
+// progress is cancelled, and so is everything after. The watch thread is joined when the
+// timer goes.
 class CallTimer
 {
 public:
@@ -94,11 +96,13 @@ private:
 class Service
 {
 public:
-	Service(GCancellable* cancellable, GError** error)
+	explicit Service(CallTimer& timer)
 	{
 		static std::mutex sLock;
 		std::lock_guard<std::mutex> hold(sLock);
-		fService = secret_service_get_sync(SECRET_SERVICE_NONE, cancellable, error);
+		GError* error = NULL;
+		fService = secret_service_get_sync(SECRET_SERVICE_NONE, timer.Cancellable(), &error);
+		fStatus = fService != NULL ? B_OK : timer.Failure(error);
 	}
 
 	~Service()
@@ -107,10 +111,13 @@ public:
 			g_object_unref(fService);
 	}
 
+	// B_OK once the service is reached, else how the call failed.
+	status_t InitCheck() const { return fStatus; }
 	SecretService* Get() const { return fService; }
 
 private:
 	SecretService* fService;
+	status_t fStatus;
 };
 
 // The attributes of one lookup; the strings live as long as the object.
@@ -153,24 +160,31 @@ bool ItemIsGone(const GError* error)
 	       g_error_matches(error, SECRET_ERROR, SECRET_ERROR_NO_SUCH_OBJECT);
 }
 
+// The items filed under the attributes (with SECRET_SEARCH_ALL every one, else the first). A
+// search also loads the items found, so one that another program deleted meanwhile fails it:
+// then look again; an entry that keeps going away is none.
+GList* Search(const Service& service, const Attributes& attributes, SecretSearchFlags flags,
+              CallTimer& timer, GError** error)
+{
+	GList* items = NULL;
+	for (int attempt = 0; attempt < 3; attempt++) {
+		items = secret_service_search_sync(service.Get(), PasswordSchema(), attributes.Table(),
+		                                   flags, timer.Cancellable(), error);
+		if (!ItemIsGone(*error))
+			break;
+		g_clear_error(error);
+	}
+	return items;
+}
+
 // Searches and deletes item by item rather than through secret_password_clearv_sync: when
 // the timeout falls on a deletion in flight, libsecret's clear returns its task twice (a
 // GLib critical on standard error).
-status_t Clear(const SecretEntry& entry, bool* removed)
+status_t Clear(const Service& service, const SecretEntry& entry, CallTimer& timer, bool* removed)
 {
 	Attributes attributes(entry, true, false);
-	CallTimer timer;
 	GError* error = NULL;
-	Service service(timer.Cancellable(), &error);
-	GList* items = NULL;
-	for (int attempt = 0; attempt < 3 && error == NULL; attempt++) {
-		// A search also loads the items found; one deleted meanwhile fails it, so look again.
-		items = secret_service_search_sync(service.Get(), PasswordSchema(), attributes.Table(),
-		                                   SECRET_SEARCH_ALL, timer.Cancellable(), &error);
-		if (!ItemIsGone(error))
-			break;
-		g_clear_error(&error);
-	}
+	GList* items = Search(service, attributes, SECRET_SEARCH_ALL, timer, &error);
 	bool cleared = false;
 	for (GList* item = items; item != NULL && error == NULL; item = item->next) {
 		// As the clear did: a locked item stays, since deleting it would ask the user.
@@ -193,16 +207,19 @@ status_t Clear(const SecretEntry& entry, bool* removed)
 
 status_t SecretServiceStore(const SecretEntry& entry, const std::string& password)
 {
+	CallTimer timer;
+	Service service(timer);
 	// The service replaces only items with exactly the same attributes; clearing first
 	// keeps one entry per identifiers even when the purpose changes.
-	status_t status = Clear(entry, NULL);
+	status_t status = service.InitCheck();
+	if (status == B_OK)
+		status = Clear(service, entry, timer, NULL);
 	if (status != B_OK)
 		return status;
 	Attributes attributes(entry, true, true);
 	std::string label = entry.identifier;
 	if (!entry.secondary.empty())
 		label += " (" + entry.secondary + ")";
-	CallTimer timer;
 	GError* error = NULL;
 	gboolean stored =
 	    secret_password_storev_sync(PasswordSchema(), attributes.Table(), SECRET_COLLECTION_DEFAULT,
@@ -215,18 +232,16 @@ status_t SecretServiceStore(const SecretEntry& entry, const std::string& passwor
 status_t SecretServiceLookup(const SecretEntry& wanted, bool secondaryOptional, SecretEntry* found,
                              std::string* password)
 {
+	CallTimer timer;
+	Service service(timer);
+	if (service.InitCheck() != B_OK)
+		return service.InitCheck();
 	for (int pass = 0; pass < (secondaryOptional ? 2 : 1); pass++) {
 		Attributes attributes(wanted, pass == 0, false);
-		CallTimer timer;
 		GError* error = NULL;
-		Service service(timer.Cancellable(), &error);
-		GList* items = NULL;
-		if (error == NULL) {
-			items = secret_service_search_sync(
-			    service.Get(), PasswordSchema(), attributes.Table(),
-			    (SecretSearchFlags)(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS),
-			    timer.Cancellable(), &error);
-		}
+		// The secret is read on its own below, once: a search that loads the secrets too
+		// does not give up when cancelled.
+		GList* items = Search(service, attributes, SECRET_SEARCH_UNLOCK, timer, &error);
 		if (error != NULL) {
 			g_list_free_full(items, g_object_unref);
 			return timer.Failure(error);
@@ -234,27 +249,33 @@ status_t SecretServiceLookup(const SecretEntry& wanted, bool secondaryOptional, 
 		if (items == NULL)
 			continue;
 
-		SecretRetrievable* item = SECRET_RETRIEVABLE(items->data);
-		SecretValue* value =
-		    secret_retrievable_retrieve_secret_sync(item, timer.Cancellable(), &error);
+		SecretItem* item = SECRET_ITEM(items->data);
 		status_t status = B_OK;
-		if (value == NULL || error != NULL) {
-			status = timer.Failure(error);
+		SecretValue* value = NULL;
+		if (!secret_item_load_secret_sync(item, timer.Cancellable(), &error)) {
+			// Gone before its secret was read, deleted by another program: there is none.
+			if (ItemIsGone(error)) {
+				g_clear_error(&error);
+				status = B_ENTRY_NOT_FOUND;
+			} else {
+				status = timer.Failure(error);
+			}
+		} else if ((value = secret_item_get_secret(item)) == NULL) {
+			status = B_ERROR;
 		} else {
 			if (password != NULL)
 				*password =
 				    secret_value_get_text(value) != NULL ? secret_value_get_text(value) : "";
 			if (found != NULL) {
-				GHashTable* table = secret_retrievable_get_attributes(item);
+				GHashTable* table = secret_item_get_attributes(item);
 				found->keyring = AttributeOf(table, "keyring");
 				found->identifier = AttributeOf(table, "identifier");
 				found->secondary = AttributeOf(table, "secondary");
 				found->purpose = atoi(AttributeOf(table, "purpose").c_str());
 				g_hash_table_unref(table);
 			}
-		}
-		if (value != NULL)
 			secret_value_unref(value);
+		}
 		g_list_free_full(items, g_object_unref);
 		return status;
 	}
@@ -263,8 +284,12 @@ status_t SecretServiceLookup(const SecretEntry& wanted, bool secondaryOptional, 
 
 status_t SecretServiceRemove(const SecretEntry& entry)
 {
+	CallTimer timer;
+	Service service(timer);
 	bool removed = false;
-	status_t status = Clear(entry, &removed);
+	status_t status = service.InitCheck();
+	if (status == B_OK)
+		status = Clear(service, entry, timer, &removed);
 	if (status != B_OK)
 		return status;
 	return removed ? B_OK : B_ENTRY_NOT_FOUND;

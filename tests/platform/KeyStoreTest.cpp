@@ -237,6 +237,121 @@ TEST(KeyStoreChild, NoService)
 	EXPECT_STREQ(found.Password(), "");
 }
 
+// What a lookup asks the keyring, seen on the bus connection that libsecret shares with the
+// test; as `deleteAt` leaves for the entry's item, another program deletes the entry first.
+struct LookupWatch
+{
+	std::string email;
+	const char* deleteAt = NULL;
+	std::atomic<int> secretReads{0};
+	std::atomic<bool> deleted{false};
+	int removal = -1; // the deleting program's exit status
+};
+
+GDBusMessage* WatchLookup(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer data)
+{
+	LookupWatch* watch = (LookupWatch*)data;
+	if (incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL)
+		return message;
+	const char* member = g_dbus_message_get_member(message);
+	if (g_strcmp0(member, "GetSecret") == 0 || g_strcmp0(member, "GetSecrets") == 0)
+		watch->secretReads++;
+	if (watch->deleteAt == NULL || watch->deleted || g_strcmp0(member, watch->deleteAt) != 0)
+		return message;
+	// Of all the properties read, only the item's.
+	if (g_strcmp0(member, "GetAll") == 0) {
+		GVariant* body = g_dbus_message_get_body(message);
+		const char* interface = NULL;
+		if (body != NULL && g_variant_is_of_type(body, G_VARIANT_TYPE("(s)")))
+			g_variant_get(body, "(&s)", &interface);
+		if (g_strcmp0(interface, "org.freedesktop.Secret.Item") != 0)
+			return message;
+	}
+	watch->deleted = true;
+	// The call waits here, unsent, until the other program is done.
+	watch->removal = RunChild("KeyStoreChild.Remove",
+	                          {"WF_KEYSTORE_CHILD=remove", "WF_KEYSTORE_EMAIL=" + watch->email});
+	return message;
+}
+
+TEST(KeyStoreChild, Remove)
+{
+	if (!IsChild("remove"))
+		GTEST_SKIP() << "runs as a child of KeyStoreDeletedMeanwhileTest";
+	BKeyStore store;
+	EXPECT_EQ(store.RemoveKey(
+	              BPasswordKey("", B_KEY_PURPOSE_WEB, kSignature, getenv("WF_KEYSTORE_EMAIL"))),
+	          B_OK);
+}
+
+// Runs one lookup of a fresh entry under the watch.
+status_t WatchedLookup(LookupWatch& watch, BPasswordKey& found)
+{
+	BKeyStore store;
+	if (store.AddKey(BPasswordKey("watched", B_KEY_PURPOSE_WEB, kSignature, watch.email.c_str())) !=
+	    B_OK)
+		return B_NO_INIT;
+	GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, NULL, NULL);
+	if (bus == NULL)
+		return B_NO_INIT;
+	guint filter = g_dbus_connection_add_filter(bus, WatchLookup, &watch, NULL);
+	status_t status = store.GetKey(B_KEY_TYPE_PASSWORD, kSignature, watch.email.c_str(), found);
+	g_dbus_connection_remove_filter(bus, filter);
+	g_object_unref(bus);
+	return status;
+}
+
+TEST_F(KeyStoreTest, FindingReadsTheSecretOnce)
+{
+	LookupWatch watch;
+	watch.email = Unique("once");
+	BPasswordKey found;
+	ASSERT_EQ(WatchedLookup(watch, found), B_OK);
+	EXPECT_STREQ(found.Password(), "watched");
+	EXPECT_EQ(watch.secretReads.load(), 1);
+	BKeyStore().RemoveKey(found);
+}
+
+// An entry another program deletes while it is being found, as its item or its secret is read,
+// is no entry: not remembered, rather than a key store that failed.
+struct DeletedMeanwhile
+{
+	const char* name;
+	const char* method;
+};
+
+const DeletedMeanwhile kDeletedMeanwhile[] = {
+    {"AsItsItemIsRead", "GetAll"},
+    {"AsItsSecretIsRead", "GetSecret"},
+};
+
+void PrintTo(const DeletedMeanwhile& deleted, std::ostream* out)
+{
+	*out << deleted.name;
+}
+
+class KeyStoreDeletedMeanwhileTest : public KeyStoreTest,
+                                     public testing::WithParamInterface<DeletedMeanwhile>
+{
+};
+
+TEST_P(KeyStoreDeletedMeanwhileTest, IsNotFound)
+{
+	LookupWatch watch;
+	watch.email = Unique(GetParam().name);
+	watch.deleteAt = GetParam().method;
+	BPasswordKey found;
+	EXPECT_EQ(WatchedLookup(watch, found), B_ENTRY_NOT_FOUND);
+	EXPECT_TRUE(watch.deleted.load()) << "the lookup never sent " << GetParam().method;
+	EXPECT_EQ(watch.removal, 0);
+	EXPECT_STREQ(found.Password(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, KeyStoreDeletedMeanwhileTest, testing::ValuesIn(kDeletedMeanwhile),
+                         [](const testing::TestParamInfo<DeletedMeanwhile>& info) {
+	                         return std::string(info.param.name);
+                         });
+
 // Runs the child test in a private D-Bus session with a keyring of its own, which the child
 // may stop and resume without disturbing other tests.
 int RunWithPrivateKeyring(const char* test, const std::vector<std::string>& environment)
@@ -313,19 +428,27 @@ TEST(KeyStoreChild, HungService)
 
 // A keyring that answers only after the time limit, stalled at one step of a call: the call
 // fails as timed out, the late answer is dropped without a GLib complaint, and the store
-// keeps working. Each case stops the keyring as the named method call leaves.
+// keeps working. Each case stops the keyring as the named method call leaves; with a slow
+// step, it is first stopped for a while as that one leaves, which the one limit of the whole
+// call takes in.
 struct LateAnswer
 {
 	const char* name;
 	const char* operation; // "add" or "get"
 	const char* method;
+	const char* slowStep = NULL;
 };
 
 const LateAnswer kLateAnswers[] = {
     {"ReplacingWhileTheOldEntryIsDeleted", "add", "Delete"},
     {"ReplacingWhileTheNewEntryIsCreated", "add", "CreateItem"},
     {"FindingWhileTheSecretIsRead", "get", "GetSecret"},
+    {"ReplacingSlowlyAtEachStep", "add", "CreateItem", "Delete"},
 };
+
+// How long the slow step holds the keyring: with a limit for each request instead of one for
+// the call, the call would take this and the whole limit after it.
+constexpr bigtime_t kSlowStep = 4000000;
 
 void PrintTo(const LateAnswer& answer, std::ostream* out)
 {
@@ -341,7 +464,9 @@ TEST_P(KeyStoreLateAnswerTest, TimesOutAndLeavesTheStoreWorking)
 	EXPECT_EQ(RunWithPrivateKeyring("KeyStoreChild.LateAnswer",
 	                                {"WF_KEYSTORE_CHILD=late",
 	                                 std::string("WF_KEYSTORE_OPERATION=") + GetParam().operation,
-	                                 std::string("WF_KEYSTORE_METHOD=") + GetParam().method}),
+	                                 std::string("WF_KEYSTORE_METHOD=") + GetParam().method,
+	                                 std::string("WF_KEYSTORE_SLOW_STEP=") +
+	                                     (GetParam().slowStep != NULL ? GetParam().slowStep : "")}),
 	          0);
 }
 
@@ -355,6 +480,8 @@ INSTANTIATE_TEST_SUITE_P(Steps, KeyStoreLateAnswerTest, testing::ValuesIn(kLateA
 struct LateAnswerWatch
 {
 	const char* method = NULL;
+	std::string slowStep;
+	std::thread resume;
 	pid_t keyring = 0;
 	std::atomic<guint32> stalledSerial{0};
 	std::atomic<bool> answered{false};
@@ -367,9 +494,18 @@ GDBusMessage* StallAtMethod(GDBusConnection*, GDBusMessage* message, gboolean in
                             gpointer data)
 {
 	LateAnswerWatch* watch = (LateAnswerWatch*)data;
-	if (!incoming && watch->stalledSerial == 0 &&
+	if (!incoming && !watch->slowStep.empty() &&
 	    g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL &&
-	    g_strcmp0(g_dbus_message_get_member(message), watch->method) == 0) {
+	    watch->slowStep == g_dbus_message_get_member(message)) {
+		watch->slowStep.clear();
+		kill(watch->keyring, SIGSTOP);
+		watch->resume = std::thread([keyring = watch->keyring] {
+			std::this_thread::sleep_for(std::chrono::microseconds(kSlowStep));
+			kill(keyring, SIGCONT);
+		});
+	} else if (!incoming && watch->stalledSerial == 0 &&
+	           g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL &&
+	           g_strcmp0(g_dbus_message_get_member(message), watch->method) == 0) {
 		// Stopped before the call is written, so the keyring can answer only once resumed.
 		kill(watch->keyring, SIGSTOP);
 		watch->stalledSerial = g_dbus_message_get_serial(message);
@@ -393,6 +529,8 @@ TEST(KeyStoreChild, LateAnswer)
 
 	static LateAnswerWatch watch;
 	watch.method = getenv("WF_KEYSTORE_METHOD");
+	watch.slowStep = getenv("WF_KEYSTORE_SLOW_STEP");
+	const bool slow = !watch.slowStep.empty();
 	watch.keyring = SecretServicePid();
 	ASSERT_GT(watch.keyring, 0);
 	g_log_set_default_handler(
@@ -406,14 +544,23 @@ TEST(KeyStoreChild, LateAnswer)
 	guint filter = g_dbus_connection_add_filter(bus, StallAtMethod, &watch, NULL);
 
 	BPasswordKey found;
+	const bigtime_t start = system_time();
 	status_t status =
 	    operation == "add"
 	        ? store.AddKey(
 	              BPasswordKey("new secret", B_KEY_PURPOSE_WEB, kSignature, "late@example.org"))
 	        : store.GetKey(B_KEY_TYPE_PASSWORD, kSignature, "late@example.org", found);
+	const bigtime_t elapsed = system_time() - start;
+	if (watch.resume.joinable())
+		watch.resume.join();
 	ASSERT_NE(watch.stalledSerial.load(), 0u) << "the call never sent " << watch.method;
 	kill(watch.keyring, SIGCONT);
 	EXPECT_EQ(status, B_TIMED_OUT);
+	// One limit of a few seconds for the whole call, the slow step inside it: a limit for each
+	// request would give the stalled step the whole limit after the slow one.
+	if (slow) {
+		EXPECT_LT(elapsed, kSlowStep + 3000000);
+	}
 	{
 		std::unique_lock<std::mutex> guard(watch.lock);
 		EXPECT_TRUE(watch.changed.wait_for(guard, std::chrono::seconds(30), [] {
