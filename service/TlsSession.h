@@ -9,7 +9,8 @@
 //
 // Contract:
 // - open() wraps a connected socket in a client session for `host`: the default trust store
-//   (SSL_CERT_FILE and SSL_CERT_DIR are honoured), peer verification, the host as server
+//   (SSL_CERT_FILE and SSL_CERT_DIR are honoured; one for all sessions, see
+//   tls/TlsClientContext.h), peer verification, the host as server
 //   name indication and as the name the certificate must carry in its subject alternative
 //   names (the subject's common name does not count); when `address` is true the host is an
 //   IP address, checked as such and not sent as a name. Null on failure. A peer that closes

@@ -24,6 +24,8 @@
 //      stime over S seconds, from 2 s after the first buffer). peer: the minimal player of
 //      the same PCM, at the same time.
 //   4  peak memory (VmHWM) at the end of that window. peers: the minimal player, the PCM.
+//      With --compare PATH, figures 3 and 4 are measured --rounds times for each build in
+//      turn (this one first) and the medians of the peaks are set side by side.
 //   5  CPU share at the sign-in form, nothing happening, over S/3 seconds. peer: xlogo.
 //   6  the same 5-minute track played into a sound server, as on a desktop: a private
 //      PulseAudio with a null sink (SoundServer), the program through SDL's pulseaudio
@@ -261,8 +263,10 @@ private:
 	std::string _MakeHome(const Service& service, const std::string& name);
 	std::vector<std::string> _AppEnvironment(const Service& service, const std::string& home,
 	                                         const std::vector<std::string>& audio);
+	// `program` empty: the program under test (--app).
 	bool _StartApp(ChildProcess& app, const Service& service, const std::string& home,
-	               const std::vector<std::string>& audio, Window& window);
+	               const std::vector<std::string>& audio, Window& window,
+	               const std::string& program = {});
 	bool _SignInAndChoose(ChildProcess& app, Window window, std::vector<TimedLine>& lines);
 	bool _StartPeer(ChildProcess& peer, const Service& service, const std::string& url,
 	                const std::string& audio);
@@ -270,7 +274,14 @@ private:
 	void _FirstFrame();
 	void _IdleCpu();
 	void _DecodedToAudio(Service& service);
-	void _Playing(Service& service);
+	// The peak memory (MiB) of the program and of the peer; -1 when it did not play.
+	struct Peaks
+	{
+		double program = -1, peer = -1;
+	};
+	Peaks _Playing(Service& service, const std::string& program = {});
+	// Figures 3 and 4 for this build and the --compare one in turn, --rounds times.
+	void _PlayingCompared(Service& service);
 	void _SoundServer(Service& service);
 	void _SkinModePlaying(Service& service);
 	void _SkinModeEntry();
@@ -361,10 +372,12 @@ const std::vector<std::string> kUnset = {"WAYLAND_DISPLAY", "WF_DISPLAY", "WF_HE
                                          "SDL_DISKAUDIODELAY"};
 
 bool Bench::_StartApp(ChildProcess& app, const Service& service, const std::string& home,
-                      const std::vector<std::string>& audio, Window& window)
+                      const std::vector<std::string>& audio, Window& window,
+                      const std::string& program)
 {
 	fX.Arm();
-	if (!app.Start({fOptions.app}, _AppEnvironment(service, home, audio), kUnset, true))
+	if (!app.Start({program.empty() ? fOptions.app : program},
+	               _AppEnvironment(service, home, audio), kUnset, true))
 		return false;
 	if (fX.WaitFirstFrame(NowNs() + 20 * kSecond) < 0)
 		return false;
@@ -664,7 +677,7 @@ void Bench::_DecodedToAudio(Service& service)
 }
 
 // Figures 3 and 4: a 5-minute track, the program and the peer playing it side by side.
-void Bench::_Playing(Service& service)
+Bench::Peaks Bench::_Playing(Service& service, const std::string& program)
 {
 	std::string audio = fScratch.Path() + "/long.raw";
 	std::string peerAudio = fScratch.Path() + "/long-peer.raw";
@@ -673,9 +686,9 @@ void Bench::_Playing(Service& service)
 	Window window = 0;
 	std::vector<TimedLine> lines, peerLines;
 	if (!watch.InitCheck() || !peerWatch.InitCheck() ||
-	    !_StartApp(app, service, _MakeHome(service, "long"), DiskAudio(audio), window)) {
+	    !_StartApp(app, service, _MakeHome(service, "long"), DiskAudio(audio), window, program)) {
 		printf("3: the program showed no window\n");
-		return;
+		return {};
 	}
 	// What the program holds before any track: the part of its memory that is not the PCM.
 	usleep(500000);
@@ -683,7 +696,7 @@ void Bench::_Playing(Service& service)
 	ProcessStats::Resident formSplit = ProcessStats::ResidentSplit(app.Pid());
 	if (!_SignInAndChoose(app, window, lines)) {
 		printf("3: the program did not get to play (sign-in or station choice failed)\n");
-		return;
+		return {};
 	}
 	watch.Expect();
 	peerWatch.Expect();
@@ -710,7 +723,7 @@ void Bench::_Playing(Service& service)
 	}
 	if (watch.FirstWrite() < 0 || peerWatch.FirstWrite() < 0) {
 		printf("3: the program or the peer did not start playing\n");
-		return;
+		return {};
 	}
 	usleep(2000000);
 	double app0 = ProcessStats::CpuSeconds(app.Pid());
@@ -763,6 +776,32 @@ void Bench::_Playing(Service& service)
 	            double(peerPeak) / mib, "MiB", "<= 75 MiB");
 	PrintFigure("4 peak memory (VmHWM) against the PCM", double(appPeak) / mib, "PCM   ", pcm,
 	            "MiB", "<= 75 MiB");
+	return {double(appPeak) / mib, double(peerPeak) / mib};
+}
+
+void Bench::_PlayingCompared(Service& service)
+{
+	std::vector<double> ours, theirs, oursPeer, theirsPeer;
+	for (int round = 0; round < fOptions.rounds; round++) {
+		for (int which = 0; which < 2; which++) {
+			const std::string& program = which == 0 ? fOptions.app : fOptions.compare;
+			printf("3: round %d, %s: %s\n", round + 1, which == 0 ? "this build" : "--compare",
+			       program.c_str());
+			Peaks peaks = _Playing(service, program);
+			if (peaks.program < 0)
+				continue;
+			(which == 0 ? ours : theirs).push_back(peaks.program);
+			(which == 0 ? oursPeer : theirsPeer).push_back(peaks.peer);
+		}
+	}
+	printf("4: peaks of this build %s; of --compare %s\n", Range(ours, "MiB").c_str(),
+	       Range(theirs, "MiB").c_str());
+	PrintFigure("4 peak memory (VmHWM), median", Median(ours), "player", Median(oursPeer), "MiB",
+	            "<= 75 MiB");
+	PrintFigure("4 the same, --compare's median", Median(theirs), "player", Median(theirsPeer),
+	            "MiB", "<= 75 MiB");
+	PrintFigure("4 peak memory, against --compare", Median(ours), "other ", Median(theirs), "MiB",
+	            "< 1");
 }
 
 // What a player and the sound server did over one window.
@@ -1166,8 +1205,10 @@ int Bench::Run()
 		Service service;
 		if (_StartService(service, 300, "long")) {
 			printf("3: the service with 5-minute tracks started in %.1f s\n", service.startSeconds);
-			if (wanted('3') || wanted('4'))
+			if ((wanted('3') || wanted('4')) && fOptions.compare.empty())
 				_Playing(service);
+			if ((wanted('3') || wanted('4')) && !fOptions.compare.empty())
+				_PlayingCompared(service);
 			if (wanted('6'))
 				_SoundServer(service);
 			if (wanted('7'))

@@ -16,6 +16,7 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 #include <unistd.h>
 
@@ -43,6 +44,20 @@ int IgnoreGoneWindows(Display* display, XErrorEvent* error)
 	if (error->error_code == BadWindow)
 		return 0;
 	return gXErrorHandler != nullptr ? gXErrorHandler(display, error) : 0;
+}
+
+// Copies width × height B_RGB32 pixels into pixels of an SDL format; from and to point at
+// the rectangles' first pixels.
+void CopyPixels(const uint8* from, size_t fromPitch, uint8* to, size_t toPitch, uint32 format,
+                int32 width, int32 height)
+{
+	if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+		for (int32 y = 0; y < height; y++)
+			memcpy(to + y * toPitch, from + y * fromPitch, (size_t)width * 4);
+		return;
+	}
+	SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, from, (int)fromPitch, format, to,
+	                  (int)toPitch);
 }
 
 uint32 ButtonsFromSdl(uint32 state)
@@ -166,26 +181,34 @@ void DisplaySdl::Present(int32 id, const uint8* bits, int32 bytesPerRow, int32 w
 			return;
 		Pixels& pixels = it->second;
 		if (pixels.width != width || pixels.height != height) {
-			// Only on a size change; the copy below is the whole cost otherwise.
-			pixels.shadow.assign((size_t)width * height * 4, 0);
+			// The picture of the old size is gone: all of this one is new.
 			pixels.width = width;
 			pixels.height = height;
+			pixels.confirmed = false;
 			pixels.dirty = false;
+			pixels.waiting.Release();
+		}
+		if (!pixels.confirmed && pixels.waiting.IsEmpty()) {
+			if (!pixels.waiting.Allocate((size_t)width * height * 4))
+				return;
 			left = 0;
 			top = 0;
 			right = width - 1;
 			bottom = height - 1;
-			// The old part of the picture is gone; copy the whole buffer.
 		}
-		size_t rowBytes = (size_t)(right - left + 1) * 4;
-		for (int32 y = top; y <= bottom; y++) {
-			memcpy(pixels.shadow.data() + ((size_t)y * width + left) * 4,
-			       bits + (size_t)y * bytesPerRow + (size_t)left * 4, rowBytes);
-		}
-		if (pixels.xWindow != 0 &&
-		    (size_t)(right - left + 1) * (bottom - top + 1) * 4 <= kPutBytes) {
-			_PutPixels(pixels, left, top, right - left + 1, bottom - top + 1);
-			return;
+		int32 w = right - left + 1;
+		int32 h = bottom - top + 1;
+		const uint8* from = bits + (size_t)top * bytesPerRow + (size_t)left * 4;
+		if (!pixels.waiting.IsEmpty()) {
+			CopyPixels(from, bytesPerRow, pixels.waiting.Data() + ((size_t)top * width + left) * 4,
+			           (size_t)width * 4, SDL_PIXELFORMAT_ARGB8888, w, h);
+		} else {
+			CopyPixels(from, bytesPerRow, _SurfaceAt(pixels, left, top), pixels.pitch,
+			           pixels.format, w, h);
+			if (pixels.xWindow != 0 && (size_t)w * h * 4 <= kPutBytes) {
+				_PutPixels(pixels, left, top, w, h);
+				return;
+			}
 		}
 		if (pixels.dirty) {
 			pixels.left = std::min(pixels.left, left);
@@ -310,14 +333,17 @@ bool DisplaySdl::_WaitForX(int waitMs)
 
 bool DisplaySdl::ReadBack(int32 id, uint8* bits, int32 bytesPerRow, int32 width, int32 height)
 {
-	auto it = fNative.find(id);
-	if (it == fNative.end())
+	auto native = fNative.find(id);
+	if (native == fNative.end())
 		return false;
-	SDL_Surface* surface = SDL_GetWindowSurface(it->second.window);
-	if (surface == nullptr || surface->w != width || surface->h != height)
+	std::lock_guard<std::mutex> lock(fPixelLock);
+	auto pixels = fPixels.find(id);
+	if (pixels == fPixels.end() || !_TakeSurface(pixels->second, native->second.window) ||
+	    pixels->second.surfaceWidth != width || pixels->second.surfaceHeight != height)
 		return false;
-	return SDL_ConvertPixels(width, height, surface->format->format, surface->pixels,
-	                         surface->pitch, SDL_PIXELFORMAT_ARGB8888, bits, bytesPerRow) == 0;
+	return SDL_ConvertPixels(width, height, pixels->second.format, pixels->second.surface,
+	                         pixels->second.pitch, SDL_PIXELFORMAT_ARGB8888, bits,
+	                         bytesPerRow) == 0;
 }
 
 void DisplaySdl::SetClipboardText(const char* text)
@@ -472,6 +498,7 @@ void DisplaySdl::_ApplyRequests()
 			break;
 		case kResize:
 			_Expect(it->second.pendingSizes, s.width, s.height);
+			_SurfaceInDoubt(request.id);
 			SDL_SetWindowSize(window, s.width, s.height);
 			break;
 		case kTitle:
@@ -525,41 +552,99 @@ void DisplaySdl::_SetSizeLimits(SDL_Window* window, const DisplayWindowSettings&
 		SDL_SetWindowMaximumSize(window, s.maxWidth, s.maxHeight);
 }
 
+uint8* DisplaySdl::_SurfaceAt(const Pixels& pixels, int32 x, int32 y)
+{
+	return pixels.surface + (size_t)y * pixels.pitch + (size_t)x * SDL_BYTESPERPIXEL(pixels.format);
+}
+
+bool DisplaySdl::WaitingPixels::Allocate(size_t size)
+{
+	Release();
+	void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+	if (data == MAP_FAILED)
+		return false;
+	fData = static_cast<uint8*>(data);
+	fSize = size;
+	return true;
+}
+
+void DisplaySdl::WaitingPixels::Release()
+{
+	if (fData != nullptr)
+		munmap(fData, fSize);
+	fData = nullptr;
+	fSize = 0;
+}
+
+bool DisplaySdl::_TakeSurface(Pixels& pixels, SDL_Window* window)
+{
+	SDL_Surface* surface = SDL_GetWindowSurface(window);
+	if (surface == nullptr) {
+		pixels.surface = nullptr;
+		pixels.confirmed = false;
+		return false;
+	}
+	if (surface->pixels != pixels.surface || surface->w != pixels.surfaceWidth ||
+	    surface->h != pixels.surfaceHeight)
+		pixels.confirmed = false; // a new surface holds none of the picture
+	pixels.surface = static_cast<uint8*>(surface->pixels);
+	pixels.pitch = surface->pitch;
+	pixels.surfaceWidth = surface->w;
+	pixels.surfaceHeight = surface->h;
+	pixels.format = surface->format->format;
+	return true;
+}
+
+void DisplaySdl::_SurfaceInDoubt(int32 id)
+{
+	std::lock_guard<std::mutex> lock(fPixelLock);
+	auto it = fPixels.find(id);
+	if (it != fPixels.end())
+		it->second.confirmed = false;
+}
+
 void DisplaySdl::_PresentDirty()
 {
 	std::lock_guard<std::mutex> lock(fPixelLock);
 	for (auto& [id, pixels] : fPixels) {
-		if (!pixels.dirty)
+		if (!pixels.dirty && pixels.waiting.IsEmpty())
 			continue;
 		auto native = fNative.find(id);
-		if (native == fNative.end())
+		if (native == fNative.end() || !_TakeSurface(pixels, native->second.window))
 			continue;
-		SDL_Surface* surface = SDL_GetWindowSurface(native->second.window);
-		if (surface == nullptr)
+		if (!pixels.waiting.IsEmpty() && pixels.surfaceWidth == pixels.width &&
+		    pixels.surfaceHeight == pixels.height) {
+			// The surface has the window's size at last: the picture goes in whole, and later
+			// presents go straight into the surface.
+			CopyPixels(pixels.waiting.Data(), (size_t)pixels.width * 4, pixels.surface,
+			           pixels.pitch, pixels.format, pixels.width, pixels.height);
+			pixels.waiting.Release();
+			pixels.confirmed = true;
+			pixels.dirty = true;
+			pixels.left = 0;
+			pixels.top = 0;
+			pixels.right = pixels.width - 1;
+			pixels.bottom = pixels.height - 1;
+		}
+		if (!pixels.dirty)
 			continue;
-		int32 right = std::min<int32>(pixels.right, std::min(surface->w, pixels.width) - 1);
-		int32 bottom = std::min<int32>(pixels.bottom, std::min(surface->h, pixels.height) - 1);
+		int32 right =
+		    std::min<int32>(pixels.right, std::min(pixels.surfaceWidth, pixels.width) - 1);
+		int32 bottom =
+		    std::min<int32>(pixels.bottom, std::min(pixels.surfaceHeight, pixels.height) - 1);
 		pixels.dirty = false;
 		if (pixels.left > right || pixels.top > bottom)
 			continue;
 		int32 w = right - pixels.left + 1;
 		int32 h = bottom - pixels.top + 1;
 		native->second.presented = true;
-		const uint8* source =
-		    pixels.shadow.data() + ((size_t)pixels.top * pixels.width + pixels.left) * 4;
-		uint8* target = (uint8*)surface->pixels + (size_t)pixels.top * surface->pitch +
-		                (size_t)pixels.left * surface->format->BytesPerPixel;
-		SDL_LockSurface(surface);
-		if (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
-		    surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
-			for (int32 y = 0; y < h; y++)
-				memcpy(target + (size_t)y * surface->pitch, source + (size_t)y * pixels.width * 4,
-				       (size_t)w * 4);
-		} else {
-			SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, source, pixels.width * 4,
-			                  surface->format->format, target, surface->pitch);
+		if (!pixels.waiting.IsEmpty()) {
+			// Until then it shows what of the picture fits.
+			CopyPixels(pixels.waiting.Data() +
+			               ((size_t)pixels.top * pixels.width + pixels.left) * 4,
+			           (size_t)pixels.width * 4, _SurfaceAt(pixels, pixels.left, pixels.top),
+			           pixels.pitch, pixels.format, w, h);
 		}
-		SDL_UnlockSurface(surface);
 		if (pixels.xWindow != 0 && (size_t)w * h * 4 <= kPutBytes) {
 			_PutPixels(pixels, pixels.left, pixels.top, w, h);
 			continue;
@@ -701,11 +786,13 @@ void DisplaySdl::_PutPixels(Pixels& pixels, int32 left, int32 top, int32 width, 
 {
 	auto* connection = static_cast<xcb_connection_t*>(fPut);
 	size_t rowBytes = (size_t)width * 4;
+	// On X the surface has our pixels' layout (the put connection is used only then).
+	const uint8* data = _SurfaceAt(pixels, left, top);
 	size_t offset = 0;
 	if (_PlaceInSegment(pixels, rowBytes * height, &offset)) {
 		for (int32 y = 0; y < height; y++)
-			memcpy(pixels.shmData + offset + y * rowBytes,
-			       pixels.shadow.data() + ((size_t)(top + y) * pixels.width + left) * 4, rowBytes);
+			memcpy(pixels.shmData + offset + y * rowBytes, data + (size_t)y * pixels.pitch,
+			       rowBytes);
 		pixels.shmNext = offset + rowBytes * height;
 		pixels.shmLargest = std::max(pixels.shmLargest, rowBytes * height);
 		// The last of the round when a change as large as the round's largest would not fit.
@@ -719,12 +806,10 @@ void DisplaySdl::_PutPixels(Pixels& pixels, int32 left, int32 top, int32 width, 
 		fPutPending = true;
 		return;
 	}
-	const uint8* data = pixels.shadow.data() + (size_t)top * pixels.width * 4;
-	if (width != pixels.width) {
+	if ((size_t)pixels.pitch != rowBytes) {
 		fPutRows.resize(rowBytes * height);
 		for (int32 y = 0; y < height; y++)
-			memcpy(fPutRows.data() + y * rowBytes,
-			       pixels.shadow.data() + ((size_t)(top + y) * pixels.width + left) * 4, rowBytes);
+			memcpy(fPutRows.data() + y * rowBytes, data + (size_t)y * pixels.pitch, rowBytes);
 		data = fPutRows.data();
 	}
 	xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixels.xWindow, fPutGc, width, height,
@@ -1103,12 +1188,14 @@ void DisplaySdl::_HandleEvent(const SDL_Event& event)
 			input.screenY = (float)event.window.data2;
 			break;
 		case SDL_WINDOWEVENT_SIZE_CHANGED:
+			// SDL gives the window a new surface when next asked.
+			_SurfaceInDoubt(id);
 			input.kind = DisplayInput::kResizedByUser;
 			input.width = event.window.data1;
 			input.height = event.window.data2;
 			break;
 		case SDL_WINDOWEVENT_EXPOSED: {
-			// The window manager lost our pixels: show the copy again.
+			// The window manager lost our pixels: show the surface again.
 			std::lock_guard<std::mutex> lock(fPixelLock);
 			auto it = fPixels.find(id);
 			if (it != fPixels.end() && it->second.width > 0) {

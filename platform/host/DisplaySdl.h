@@ -1,7 +1,10 @@
 // The display server on a real screen through SDL2's video subsystem (X11, or Wayland through
 // XWayland). Every SDL video call happens on the thread that calls Pump(), the main thread;
-// other threads queue requests and wake it with an SDL user event. Each window keeps a copy of
-// the pixels last presented, so a window thread never touches an SDL surface.
+// other threads queue requests and wake it with an SDL user event. A present copies the
+// window's pixels straight into SDL's window surface, under a lock the main thread also holds
+// whenever it asks SDL for that surface (which may replace it) or shows it; only while SDL's
+// surface does not have the window's size (before the window exists there, during a resize)
+// are they kept in a copy of their own.
 // InitCheck() fails when SDL cannot open the display; Get() then falls back to headless.
 #ifndef WF_HOST_DISPLAY_SDL_H
 #define WF_HOST_DISPLAY_SDL_H
@@ -60,10 +63,41 @@ private:
 		kDestroy
 	};
 
+	// A window's picture while it waits for a surface, in pages of its own that go back to
+	// the system when released: a block of that size that malloc had handed out late in a
+	// run would stay in the arena of the thread that freed it (malloc_trim leaves an arena's
+	// top alone), for good.
+	class WaitingPixels
+	{
+	public:
+		WaitingPixels() = default;
+		~WaitingPixels() { Release(); }
+		WaitingPixels(const WaitingPixels&) = delete;
+		WaitingPixels& operator=(const WaitingPixels&) = delete;
+
+		// False (and empty) when the pages cannot be had.
+		bool Allocate(size_t size);
+		void Release();
+		bool IsEmpty() const { return fData == nullptr; }
+		uint8* Data() const { return fData; }
+
+	private:
+		uint8* fData = nullptr;
+		size_t fSize = 0;
+	};
+
 	struct Pixels
 	{
-		std::vector<uint8> shadow;
-		int32 width = 0, height = 0;
+		// SDL's window surface as the main thread last took it. Presents go into it while
+		// it is known to be SDL's current one and of the window's size (`confirmed`);
+		// otherwise the window's whole picture waits in a copy until the main thread has
+		// taken a surface of its size.
+		uint8* surface = nullptr;
+		int32 pitch = 0, surfaceWidth = 0, surfaceHeight = 0;
+		uint32 format = 0;
+		bool confirmed = false;
+		WaitingPixels waiting;
+		int32 width = 0, height = 0; // of the window's pixels, last presented
 		bool dirty = false;
 		int32 left = 0, top = 0, right = -1, bottom = -1;
 		// On X, once the window exists there and its visual has our pixels' layout: small
@@ -104,6 +138,12 @@ private:
 	static bool _IsEcho(std::deque<std::pair<int32, int32>>& pending, int32 a, int32 b);
 
 	void _ApplyRequests();
+	// Main thread, with fPixelLock: asks SDL for the window's surface (SDL makes a new one
+	// after a resize) and notes it; false when there is none.
+	bool _TakeSurface(Pixels& pixels, SDL_Window* window);
+	static uint8* _SurfaceAt(const Pixels& pixels, int32 x, int32 y);
+	// Main thread: SDL may replace window id's surface at its next asking.
+	void _SurfaceInDoubt(int32 id);
 	void _PresentDirty();
 	// After presenting: what waited for the first frames of the windows (Native), and the
 	// first reading of the desktop's clipboard once no window shown waits for its first
@@ -111,7 +151,7 @@ private:
 	void _ApplyDeferred();
 	// On X: opens the connection for our own puts, once; false when there is none.
 	bool _OpenPutConnection();
-	// With fPixelLock: sends a rectangle of the copy to X on that connection, waiting for
+	// With fPixelLock: sends a rectangle of the surface to X on that connection, waiting for
 	// nothing.
 	void _PutPixels(Pixels& pixels, int32 left, int32 top, int32 width, int32 height);
 	// With fPixelLock: where in the window's segment a change of `bytes` goes; false when it

@@ -1,6 +1,8 @@
 // libwf_tls.so: TlsSession.h's functions over OpenSSL.
 #include "TlsSession.h"
 
+#include "TlsClientContext.h"
+
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
@@ -25,15 +27,11 @@ TlsSession* Open(int socket, const char* host, bool address)
 {
 	ERR_clear_error();
 	TlsSession* session = new TlsSession;
-	session->context = SSL_CTX_new(TLS_client_method());
-	if (session->context == nullptr || SSL_CTX_set_default_verify_paths(session->context) != 1) {
+	session->context = AcquireTlsClientContext();
+	if (session->context == nullptr) {
 		Free(session);
 		return nullptr;
 	}
-	SSL_CTX_set_verify(session->context, SSL_VERIFY_PEER, nullptr);
-	// Peers that close without a close notification are common for "Connection: close"
-	// replies; HTTP framing, not TLS, tells a cut-off reply.
-	SSL_CTX_set_options(session->context, SSL_OP_IGNORE_UNEXPECTED_EOF);
 	session->ssl = SSL_new(session->context);
 	bool named = session->ssl != nullptr && SSL_set_fd(session->ssl, socket) == 1;
 	if (named && address) {
@@ -119,7 +117,10 @@ void Close(TlsSession* session)
 extern "C" __attribute__((visibility("default"))) const TlsFunctions* wf_tls()
 {
 	static const TlsFunctions functions = [] {
-		OPENSSL_init_ssl(0, nullptr);
+		// Nothing shows OpenSSL's error texts: their tables (some 0.3 MiB) stay unloaded. The
+		// configuration file is read as ever (a system's policy may tighten TLS there).
+		OPENSSL_init_ssl(OPENSSL_INIT_NO_LOAD_SSL_STRINGS | OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS,
+		                 nullptr);
 		OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS, nullptr);
 		return TlsFunctions{Open, Handshake, Read, Write, Peer, Close};
 	}();

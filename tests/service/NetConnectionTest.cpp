@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
+
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 
 namespace {
 
@@ -26,6 +32,7 @@ protected:
 	{
 		NetConnection::SetDefaultTimeouts(0, 0);
 		unlink(fCaPath.c_str());
+		unsetenv("SSL_CERT_DIR");
 	}
 
 	std::string fCaPath;
@@ -105,6 +112,55 @@ TEST_F(NetConnectionTest, RefusesPeersThatFailVerification)
 			EXPECT_EQ(server.fatalAlerts, 1);
 		}
 	}
+}
+
+// The authorities come from the bundle file and the hashed directory together, whichever
+// holds the one a peer needs.
+TEST_F(NetConnectionTest, TrustsTheBundleAndTheHashedDirectory)
+{
+	TestTlsServer server({}, Echo);
+	ASSERT_TRUE(server.Start(fCaPath));
+	const std::string base = ::testing::TempDir() + "netconn-" + std::to_string(getpid());
+	const std::string hashed = base + "-hashed", empty = base + "-empty";
+	mkdir(hashed.c_str(), 0700);
+	mkdir(empty.c_str(), 0700);
+	FILE* pem = fopen(fCaPath.c_str(), "r");
+	ASSERT_NE(pem, nullptr);
+	X509* authority = PEM_read_X509(pem, nullptr, nullptr, nullptr);
+	fclose(pem);
+	ASSERT_NE(authority, nullptr);
+	char name[16];
+	snprintf(name, sizeof(name), "%08lx.0", X509_subject_name_hash(authority));
+	const std::string link = hashed + "/" + name;
+	FILE* copy = fopen(link.c_str(), "w");
+	ASSERT_NE(copy, nullptr);
+	PEM_write_X509(copy, authority);
+	fclose(copy);
+	X509_free(authority);
+
+	struct Case
+	{
+		const char* name;
+		std::string file, directory;
+		bool trusted;
+	} cases[] = {
+	    {"in the bundle", fCaPath, empty, true},
+	    {"in the directory", base + "-missing.pem", hashed, true},
+	    {"in neither", base + "-missing.pem", empty, false},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		setenv("SSL_CERT_FILE", c.file.c_str(), 1);
+		setenv("SSL_CERT_DIR", c.directory.c_str(), 1);
+		NetConnection connection;
+		EXPECT_EQ(connection.Open("localhost", server.Port(), true), c.trusted);
+		if (!c.trusted) {
+			EXPECT_EQ(connection.Failure(), TransportError::kCertificate);
+		}
+	}
+	unlink(link.c_str());
+	rmdir(hashed.c_str());
+	rmdir(empty.c_str());
 }
 
 TEST_F(NetConnectionTest, FailsWithoutAPeer)
