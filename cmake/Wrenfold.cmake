@@ -1,5 +1,17 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
+# wf_own_cxx_runtime(TARGET): the program and its add-ons link the C++ runtime into
+# themselves. As a library of its own it was bound before main, about 1.5 ms of every start;
+# each add-on carries its own copy too, so the library is never loaded (loaded for the
+# add-ons alone it made the resident set larger). What crosses between them needs no common
+# runtime: plain values, strings and callables, allocated and freed through the same malloc,
+# and no exception. Sanitizers want the library.
+function(wf_own_cxx_runtime target)
+	if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+		target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+	endif()
+endfunction()
+
 # wf_library(NAME DIR [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [EXCLUDE subdir ...])
 # A static library from every .cpp below DIR, except those below the EXCLUDE folders
 # (programs of their own, such as build tools). A folder with no sources yet
