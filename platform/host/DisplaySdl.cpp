@@ -845,6 +845,18 @@ bool DisplaySdl::_IsEcho(std::deque<std::pair<int32, int32>>& pending, int32 a, 
 	return false;
 }
 
+bool DisplaySdl::_IsWhereXHasIt(unsigned long xWindow, int32 x, int32 y)
+{
+	Display* display = static_cast<Display*>(fXDisplay);
+	Window child;
+	int rootX, rootY;
+	if (display == nullptr || xWindow == 0 ||
+	    !XTranslateCoordinates(display, xWindow, DefaultRootWindow(display), 0, 0, &rootX, &rootY,
+	                           &child))
+		return true;
+	return rootX == x && rootY == y;
+}
+
 int32 DisplaySdl::_IdForX(unsigned long xWindow)
 {
 	for (auto& [id, native] : fNative) {
@@ -1220,7 +1232,8 @@ void DisplaySdl::_HandleEvent(const SDL_Event& event)
 		if (native == fNative.end())
 			return;
 		if (input.kind == DisplayInput::kMovedByUser &&
-		    _IsEcho(native->second.pendingMoves, (int32)input.screenX, (int32)input.screenY))
+		    (_IsEcho(native->second.pendingMoves, (int32)input.screenX, (int32)input.screenY) ||
+		     !_IsWhereXHasIt(native->second.xWindow, (int32)input.screenX, (int32)input.screenY)))
 			return;
 		if (input.kind == DisplayInput::kResizedByUser &&
 		    _IsEcho(native->second.pendingSizes, input.width, input.height))
