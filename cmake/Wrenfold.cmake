@@ -12,6 +12,26 @@ function(wf_own_cxx_runtime target)
 	endif()
 endfunction()
 
+# wf_add_on(NAME SOURCES ... LIBS ...): one of the program's add-ons, which load_add_on
+# (image.h) finds by its file name: a module whose symbols are hidden but for the entry it
+# exports, built in the build's lib folder and installed in lib/wrenfold.
+function(wf_add_on name)
+	cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+	add_library(${name} MODULE ${ARG_SOURCES})
+	target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+	set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden
+		LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
+	# clang puts its sanitizer runtime into the executable only: the fuzz build's add-ons
+	# leave those symbols for the program to supply.
+	if(NOT WF_FUZZ)
+		target_link_options(${name} PRIVATE -Wl,--no-undefined)
+	endif()
+	# Its copy of the C++ runtime stays its own too.
+	wf_own_cxx_runtime(${name})
+	target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
+	install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/wrenfold)
+endfunction()
+
 # wf_library(NAME DIR [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [EXCLUDE subdir ...])
 # A static library from every .cpp below DIR, except those below the EXCLUDE folders
 # (programs of their own, such as build tools). A folder with no sources yet
