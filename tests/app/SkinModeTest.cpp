@@ -689,7 +689,11 @@ TEST_F(SkinModeTest, ATrackPlaysInTheSkinnedPlayer)
 	    [&] { return !ReadPlayer<bool>([](SkinMainView* view) { return view->paused; }); }));
 
 	// The skinned sliders set the gain and the balance of what the driver writes (the
-	// stereo frames written once the change has gone through the device's buffer).
+	// stereo frames written once the change has gone through the device's buffer). The
+	// track starts again first: on a loaded machine the checks above can take most of its
+	// 20 s, and the next track's device would write a new file.
+	Click(player, BPoint(27, 97)); // previous
+	ASSERT_TRUE(WaitUntilIdle(fWindow));
 	auto clickThenWritten = [&](BPoint where) {
 		Click(player, where);
 		WaitUntilIdle(fWindow);
@@ -698,6 +702,8 @@ TEST_F(SkinModeTest, ATrackPlaysInTheSkinnedPlayer)
 		std::this_thread::sleep_for(std::chrono::milliseconds(500));
 		std::vector<int16_t> samples = AudioOutput();
 		EXPECT_GT(samples.size(), from + 4096);
+		if (samples.size() < from)
+			return std::vector<int16_t>();
 		return std::vector<int16_t>(samples.begin() + long(from), samples.end());
 	};
 	auto silent = [](const std::vector<int16_t>& samples, size_t channel) {
