@@ -848,7 +848,7 @@ bool DisplaySdl::_IsEcho(std::deque<std::pair<int32, int32>>& pending, int32 a, 
 	return false;
 }
 
-bool DisplaySdl::_IsWhereXHasIt(unsigned long xWindow, int32 x, int32 y)
+bool DisplaySdl::_XPosition(unsigned long xWindow, int32* x, int32* y)
 {
 	Display* display = static_cast<Display*>(fXDisplay);
 	Window child;
@@ -856,8 +856,10 @@ bool DisplaySdl::_IsWhereXHasIt(unsigned long xWindow, int32 x, int32 y)
 	if (display == nullptr || xWindow == 0 ||
 	    !XTranslateCoordinates(display, xWindow, DefaultRootWindow(display), 0, 0, &rootX, &rootY,
 	                           &child))
-		return true;
-	return rootX == x && rootY == y;
+		return false;
+	*x = rootX;
+	*y = rootY;
+	return true;
 }
 
 int32 DisplaySdl::_IdForX(unsigned long xWindow)
@@ -1234,10 +1236,25 @@ void DisplaySdl::_HandleEvent(const SDL_Event& event)
 		auto native = fNative.find(id);
 		if (native == fNative.end())
 			return;
-		if (input.kind == DisplayInput::kMovedByUser &&
-		    (_IsEcho(native->second.pendingMoves, (int32)input.screenX, (int32)input.screenY) ||
-		     !_IsWhereXHasIt(native->second.xWindow, (int32)input.screenX, (int32)input.screenY)))
-			return;
+		if (input.kind == DisplayInput::kMovedByUser) {
+			std::deque<std::pair<int32, int32>>& pending = native->second.pendingMoves;
+			if (_IsEcho(pending, (int32)input.screenX, (int32)input.screenY))
+				return;
+			// SDL turns a move into screen coordinates through the parent the window has
+			// when SDL reads the event: one sent before the window manager took the window
+			// into its frame and read after counts the frame's position twice. Where X has
+			// the window now is what counts; when that is a move of ours, its echo is
+			// still to come.
+			int32 x, y;
+			if (_XPosition(native->second.xWindow, &x, &y) &&
+			    (x != (int32)input.screenX || y != (int32)input.screenY)) {
+				if (std::find(pending.begin(), pending.end(), std::make_pair(x, y)) !=
+				    pending.end())
+					return;
+				input.screenX = (float)x;
+				input.screenY = (float)y;
+			}
+		}
 		if (input.kind == DisplayInput::kResizedByUser &&
 		    _IsEcho(native->second.pendingSizes, input.width, input.height))
 			return;

@@ -136,12 +136,8 @@ private:
 
 	static void _Expect(std::deque<std::pair<int32, int32>>& pending, int32 a, int32 b);
 	static bool _IsEcho(std::deque<std::pair<int32, int32>>& pending, int32 a, int32 b);
-	// On X: whether the window's left-top corner is at (x, y) now (true without X). SDL
-	// turns a move into screen coordinates through the parent the window has when SDL reads
-	// the event: one sent before the window manager took the window into its frame and read
-	// after counts the frame's position twice (seen under openbox on a loaded machine). A
-	// move that is already past is followed by the one for where the window is.
-	bool _IsWhereXHasIt(unsigned long xWindow, int32 x, int32 y);
+	// On X: where the X server has the window's left-top corner now; false without X.
+	bool _XPosition(unsigned long xWindow, int32* x, int32* y);
 
 	void _ApplyRequests();
 	// Main thread, with fPixelLock: asks SDL for the window's surface (SDL makes a new one

@@ -299,6 +299,40 @@ TEST_P(SdlDrag, AResizeBelowTheSizeLimitsStopsAtThem)
 	Pump(20);
 }
 
+// A move that X reports before the window is taken into another window and that SDL reads
+// after (as when a window manager frames a new window) is counted from where X has the
+// window, not from its new parent's corner as well.
+TEST_P(SdlDrag, AMoveReadAfterTheWindowIsReparentedLandsWhereXHasIt)
+{
+	if (GetParam().windowManager)
+		GTEST_SKIP() << "the test itself plays the window manager";
+	std::atomic<bool> deleted{false}, parentDeleted{false};
+	DragWindow* parent = new DragWindow(&parentDeleted);
+	ASSERT_TRUE(parent->Lock());
+	parent->SetTitle("parent");
+	parent->MoveTo(300, 200);
+	parent->Unlock();
+	parent->Show();
+	ASSERT_TRUE(WaitUntilIdle(parent));
+	DragWindow* window = new DragWindow(&deleted);
+	window->Show();
+	ASSERT_TRUE(WaitUntilIdle(window));
+	ExpectAt(window, kFrame.LeftTop());
+
+	// Moved by another client onto the parent's corner, then put into it, all before the
+	// display reads the move.
+	fX->Run("sh -c 'w=$(xdotool search --name \"^drag test$\"); "
+	        "p=$(xdotool search --name \"^parent$\"); "
+	        "xdotool windowmove --sync $w 300 200 windowreparent $w $p'",
+	        [] {});
+	ExpectAt(window, BPoint(300, 200));
+	// Back on the root before the windows go, each as it came.
+	RunWhilePumping("sh -c 'xdotool search --name \"^drag test$\" windowreparent "
+	                "$(xwininfo -root | awk \"/Window id/ {print \\$4}\")'");
+	Close(window, deleted);
+	Close(parent, parentDeleted);
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, SdlDrag,
                          ::testing::Values(DragCase{"NoWindowManager", false},
                                            DragCase{"Openbox", true}),

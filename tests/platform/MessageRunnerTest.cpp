@@ -37,12 +37,13 @@ protected:
 		return count;
 	}
 
-	// Everything sent before this call is handled when it returns (the queue is FIFO).
+	// Everything sent before this call is handled when it returns (the queue is FIFO). It
+	// waits for the marker itself: ticks sent before it may still be queued ahead of it.
 	void Drain()
 	{
-		size_t before = fLooper->Count();
+		const size_t before = CountOf(kMarker);
 		fTarget.SendMessage(kMarker);
-		ASSERT_TRUE(fLooper->WaitForCount(before + 1));
+		ASSERT_TRUE(WaitUntil([&] { return CountOf(kMarker) > before; }));
 	}
 
 	std::atomic<bool> fDeleted{false};
