@@ -126,6 +126,9 @@ DisplaySdl::DisplaySdl() : fInitStatus(B_ERROR), fWakeEvent(0)
 	// recreate the X window at its first position, losing any move made before it and
 	// leaving a window id that no longer exists.
 	SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+	// A radio player must not keep the display awake: without this SDL suspends the desktop's
+	// screen saver for as long as the video subsystem is up.
+	SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
 	// Xlib reads the locale when SDL opens the display and sets each title.
 	UseUtf8CharacterType();
 	if (InitSdlSubSystem(SDL_INIT_VIDEO) != 0)

@@ -17,6 +17,8 @@
 
 #include <OS.h>
 
+#include <SDL.h>
+
 #include <gtest/gtest.h>
 
 #include <AppDefs.h>
@@ -369,6 +371,20 @@ TEST_F(SdlSmoke, MovesWeAskedForAreNotTakenForTheUsers)
 std::string RunWhilePumping(DisplayServer* server, const std::string& command)
 {
 	return wf::testing::RunWhilePumping(command, [server] { server->Pump(2000); });
+}
+
+// SDL suspends the desktop's screen saver while its video is up unless told not to; a radio
+// player that keeps the display awake is a fault the user only sees by the screen staying lit.
+TEST_F(SdlSmoke, AWindowLeavesTheScreenSaverAlone)
+{
+	std::atomic<bool> deleted{false};
+	SmokeWindow* window = new SmokeWindow(&deleted);
+	window->Show();
+	ASSERT_TRUE(WaitUntilIdle(window));
+	for (int i = 0; i < 5; i++)
+		fSdl->Pump(2000);
+	EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+	CloseAndWait(window, deleted, fSdl);
 }
 
 TEST_F(SdlSmoke, TheDesktopClipboardGoesBothWays)
