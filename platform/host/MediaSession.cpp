@@ -127,8 +127,18 @@ const char* const kPlayerProperties[] = {
 std::string SessionBusAddress()
 {
 	const char* address = getenv("DBUS_SESSION_BUS_ADDRESS");
-	if (address != nullptr && address[0] != '\0')
-		return address;
+	if (address != nullptr && address[0] != '\0') {
+		// libdbus would start a bus for an "autolaunch:" entry.
+		DBusAddressEntry** entries = nullptr;
+		int count = 0;
+		if (!dbus_parse_address(address, &entries, &count, nullptr))
+			return "";
+		bool launches = false;
+		for (int i = 0; i < count; i++)
+			launches |= strcmp(dbus_address_entry_get_method(entries[i]), "autolaunch") == 0;
+		dbus_address_entries_free(entries);
+		return launches ? "" : address;
+	}
 	const char* runtime = getenv("XDG_RUNTIME_DIR");
 	if (runtime == nullptr || runtime[0] != '/')
 		return "";
