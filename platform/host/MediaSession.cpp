@@ -106,6 +106,7 @@ const char* const kIntrospection =
 </interface>
 </node>)";
 
+// What GetAll answers with, as the introspection above lists them.
 const char* const kRootProperties[] = {
     "CanQuit",
     "CanRaise",
