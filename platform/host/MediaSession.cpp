@@ -635,11 +635,6 @@ DBusMessage* BusSession::Answer(DBusMessage* call)
 		return (interface == nullptr || strcmp(interface, wantedInterface) == 0) &&
 		       strcmp(method, wantedMethod) == 0;
 	};
-	auto wrongArguments = [&](const char* signature) {
-		return dbus_message_new_error_printf(call, DBUS_ERROR_INVALID_ARGS,
-		                                     "%s takes (%s), not (%s)", method, signature,
-		                                     dbus_message_get_signature(call));
-	};
 	static const struct
 	{
 		const char* interface;
@@ -663,15 +658,20 @@ DBusMessage* BusSession::Answer(DBusMessage* call)
 	    {kPlayerInterface, "OpenUri", "s"},
 	};
 	const auto* known =
-	    std::find_if(std::begin(kMethods), std::end(kMethods),
-	                 [&](const auto& entry) { return is(entry.interface, entry.method); });
-	if (method == nullptr || known == std::end(kMethods)) {
+	    method == nullptr
+	        ? std::end(kMethods)
+	        : std::find_if(std::begin(kMethods), std::end(kMethods),
+	                       [&](const auto& entry) { return is(entry.interface, entry.method); });
+	if (known == std::end(kMethods)) {
 		return dbus_message_new_error_printf(call, DBUS_ERROR_UNKNOWN_METHOD,
 		                                     "No method %s.%s here", interface ? interface : "",
 		                                     method ? method : "");
 	}
-	if (!dbus_message_has_signature(call, known->signature))
-		return wrongArguments(known->signature);
+	if (!dbus_message_has_signature(call, known->signature)) {
+		return dbus_message_new_error_printf(call, DBUS_ERROR_INVALID_ARGS,
+		                                     "%s takes (%s), not (%s)", method, known->signature,
+		                                     dbus_message_get_signature(call));
+	}
 	if (strcmp(known->interface, kPropertiesInterface) == 0)
 		return AnswerProperties(call, method);
 	if (is(kIntrospectableInterface, "Introspect")) {
