@@ -2,6 +2,7 @@
 #include <OS.h>
 
 #include <gio/gio.h>
+#include <libsecret/secret.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -187,6 +188,59 @@ TEST_F(KeyStoreTest, SecondaryIdentifierMayBeOptional)
 	    store.GetKey("elsewhere", B_KEY_TYPE_PASSWORD, identifier.c_str(), "secondary", found),
 	    B_ENTRY_NOT_FOUND);
 	EXPECT_EQ(store.RemoveKey(key), B_OK);
+}
+
+// The schema that the versions before filed entries under, through libsecret.
+const SecretSchema* EarlierSchema()
+{
+	static const SecretSchema schema = {"org.wrenfold.KeyStore.Password",
+	                                    SECRET_SCHEMA_NONE,
+	                                    {
+	                                        {"keyring", SECRET_SCHEMA_ATTRIBUTE_STRING},
+	                                        {"purpose", SECRET_SCHEMA_ATTRIBUTE_INTEGER},
+	                                        {"identifier", SECRET_SCHEMA_ATTRIBUTE_STRING},
+	                                        {"secondary", SECRET_SCHEMA_ATTRIBUTE_STRING},
+	                                        {NULL, SECRET_SCHEMA_ATTRIBUTE_STRING},
+	                                    },
+	                                    0,
+	                                    NULL,
+	                                    NULL,
+	                                    NULL,
+	                                    NULL,
+	                                    NULL,
+	                                    NULL,
+	                                    NULL};
+	return &schema;
+}
+
+// A user's remembered sign-in outlives the update, and a downgrade: what libsecret stored is
+// found, and what is stored now libsecret finds. Both cross the bus encrypted.
+TEST_F(KeyStoreTest, EntriesOfTheLibsecretVersionsAreKept)
+{
+	std::string email = Unique("earlier");
+	GError* error = NULL;
+	ASSERT_TRUE(secret_password_store_sync(EarlierSchema(), SECRET_COLLECTION_DEFAULT, "earlier",
+	                                       "stored \xe2\x9a\xa1 before", NULL, &error, "keyring",
+	                                       "", "purpose", (int)B_KEY_PURPOSE_WEB, "identifier",
+	                                       kSignature, "secondary", email.c_str(), NULL))
+	    << (error != NULL ? error->message : "");
+	BKeyStore store;
+	BPasswordKey found;
+	ASSERT_EQ(store.GetKey(B_KEY_TYPE_PASSWORD, kSignature, email.c_str(), found), B_OK);
+	EXPECT_STREQ(found.Password(), "stored \xe2\x9a\xa1 before");
+	EXPECT_EQ(found.Purpose(), B_KEY_PURPOSE_WEB);
+	EXPECT_STREQ(found.SecondaryIdentifier(), email.c_str());
+
+	ASSERT_EQ(
+	    store.AddKey(BPasswordKey("stored now", B_KEY_PURPOSE_GENERIC, kSignature, email.c_str())),
+	    B_OK);
+	gchar* password =
+	    secret_password_lookup_sync(EarlierSchema(), NULL, &error, "keyring", "", "identifier",
+	                                kSignature, "secondary", email.c_str(), NULL);
+	EXPECT_STREQ(password, "stored now") << (error != NULL ? error->message : "");
+	secret_password_free(password);
+	EXPECT_EQ(store.RemoveKey(found), B_OK);
+	EXPECT_EQ(store.RemoveKey(found), B_ENTRY_NOT_FOUND) << "the earlier entry was replaced";
 }
 
 TEST(KeyTest, RefusesWhatItCannotKeep)
