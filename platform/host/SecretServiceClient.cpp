@@ -213,6 +213,15 @@ status_t SecretServiceClient::Connect()
 	if (fConnection == nullptr)
 		return B_ERROR;
 	dbus_connection_set_exit_on_disconnect(fConnection, FALSE);
+	// A blocking call waits for the handshake without its time limit: a bus that accepts
+	// the connection and never answers would hold it for libdbus's own 25 s or more.
+	while (!dbus_connection_get_is_authenticated(fConnection)) {
+		bigtime_t left = TimeLeft().count();
+		if (left <= 0)
+			return B_TIMED_OUT;
+		if (!dbus_connection_read_write(fConnection, (int)((left + 999) / 1000)))
+			return B_ERROR;
+	}
 
 	// dbus_bus_register() would wait up to libdbus's own 25 s.
 	MessageRef reply;

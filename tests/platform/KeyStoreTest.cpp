@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "BusProxy.h"
+#include "FakeSecretService.h"
 
 extern char** environ;
 
@@ -631,6 +632,87 @@ TEST(KeyStoreChild, LateAnswer)
 	ASSERT_EQ(store.AddKey(key), B_OK);
 	ASSERT_EQ(store.GetKey(B_KEY_TYPE_PASSWORD, kSignature, "late@example.org", found), B_OK);
 	EXPECT_STREQ(found.Password(), "secret");
+}
+
+// What the desktop's keyring may do that gnome-keyring does not here: a service that knows
+// only the plain transfer, a collection locked behind a prompt, no default collection yet, a
+// prompt dismissed or never answered.
+struct ServiceCase
+{
+	const char* name;
+	FakeSecretService::Behaviour behaviour;
+	status_t added;
+	int prompts;
+};
+
+const ServiceCase kServiceCases[] = {
+    {"KnowingOnlyThePlainTransfer", {}, B_OK, 0},
+    {"LockedBehindAPrompt", {.locked = true}, B_OK, 2},
+    {"WithoutADefaultCollection", {.noDefault = true}, B_OK, 1},
+    {"WhosePromptIsDismissed", {.locked = true, .dismissed = true}, B_ERROR, 1},
+    {"WhosePromptIsNeverAnswered", {.locked = true, .neverAnswers = true}, B_TIMED_OUT, 1},
+};
+
+void PrintTo(const ServiceCase& service, std::ostream* out)
+{
+	*out << service.name;
+}
+
+class KeyStoreServiceTest : public KeyStoreTest, public testing::WithParamInterface<ServiceCase>
+{
+};
+
+TEST_P(KeyStoreServiceTest, KeepsTheEntry)
+{
+	EXPECT_EQ(
+	    RunChild("KeyStoreChild.Service",
+	             {"WF_KEYSTORE_CHILD=service", std::string("WF_KEYSTORE_CASE=") + GetParam().name},
+	             {"dbus-run-session", "--"}),
+	    0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Services, KeyStoreServiceTest, testing::ValuesIn(kServiceCases),
+                         [](const testing::TestParamInfo<ServiceCase>& info) {
+	                         return std::string(info.param.name);
+                         });
+
+TEST(KeyStoreChild, Service)
+{
+	if (!IsChild("service"))
+		GTEST_SKIP() << "runs as a child of KeyStoreServiceTest";
+	const ServiceCase* service = NULL;
+	for (const ServiceCase& candidate : kServiceCases) {
+		if (strcmp(candidate.name, getenv("WF_KEYSTORE_CASE")) == 0)
+			service = &candidate;
+	}
+	ASSERT_NE(service, nullptr);
+	FakeSecretService fake(service->behaviour);
+	ASSERT_TRUE(fake.Started());
+
+	BKeyStore store;
+	BPasswordKey key("fake secret", B_KEY_PURPOSE_WEB, kSignature, "fake@example.org");
+	const bigtime_t start = system_time();
+	EXPECT_EQ(store.AddKey(key), service->added);
+	EXPECT_LT(system_time() - start, 7000000);
+	// Each call asks for the encrypted transfer first.
+	std::vector<std::string> algorithms = fake.Algorithms();
+	ASSERT_FALSE(algorithms.empty());
+	EXPECT_EQ(algorithms.front(), "dh-ietf1024-sha256-aes128-cbc-pkcs7");
+	if (service->added == B_OK) {
+		EXPECT_EQ(algorithms.back(), "plain");
+		if (service->behaviour.locked) {
+			fake.Lock();
+			EXPECT_EQ(store.RemoveKey(key), B_ENTRY_NOT_FOUND) << "a locked entry stays";
+			EXPECT_EQ(fake.Items(), 1u);
+		}
+		BPasswordKey found;
+		ASSERT_EQ(store.GetKey(B_KEY_TYPE_PASSWORD, kSignature, "fake@example.org", found), B_OK);
+		EXPECT_STREQ(found.Password(), "fake secret");
+		EXPECT_EQ(found.Purpose(), B_KEY_PURPOSE_WEB);
+	} else {
+		EXPECT_EQ(fake.Items(), 0u);
+	}
+	EXPECT_EQ(fake.PromptsShown(), service->prompts);
 }
 
 } // namespace
