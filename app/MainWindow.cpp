@@ -241,8 +241,9 @@ void MainWindow::MessageReceived(BMessage* message)
 		const char* token = nullptr;
 		if (message->FindString("name", &name) == B_OK &&
 		    message->FindString("token", &token) == B_OK) {
-			std::string text = std::string("Station \"") + name + "\" added! Refreshing…";
-			SetStatus(DecodeJsonEscapes(text).c_str());
+			std::string added = DecodeJsonEscapes(std::string("Station \"") + name + "\" added!");
+			SetStatus((added + " Refreshing…").c_str());
+			fAddedNotice = added;
 		}
 		fCalls.AsyncGetStations();
 		break;
@@ -404,6 +405,7 @@ void MainWindow::_HandleLogout()
 	fPlayback.ForgetStation();
 	fAwaitingStations = false;
 	fHeldNotice.clear();
+	fAddedNotice.clear();
 	// The button was disabled by the sign-in that succeeded; the form must take another.
 	fLoginView->SignInButton()->SetEnabled(true);
 	ShowLogin();
@@ -413,14 +415,29 @@ void MainWindow::_HandleLogout()
 void MainWindow::_HandleStationsLoaded()
 {
 	const std::vector<PandoraStation> stations = fCalls.Stations();
-	fPanel->SetStations(stations);
+	int32 current = -1;
+	const std::string& token = fPlayback.StationToken();
+	for (size_t i = 0; i < stations.size() && current < 0 && !token.empty(); i++) {
+		if (stations[i].stationToken == token)
+			current = (int32)i;
+	}
+	// The station that plays stays chosen, without being chosen again (which would start
+	// it over), and the status line does not ask for a station then.
+	fPanel->SetStations(stations, current);
 	fSkinMode.SetStations(PlayerView::RowTexts(stations));
-	std::string status = "Select a station.";
-	if (!fHeldNotice.empty())
-		status += " " + fHeldNotice;
-	SetStatus(status.c_str());
+	if (current >= 0) {
+		fSkinMode.MarkStation(current);
+		if (!fAddedNotice.empty())
+			SetStatus(fAddedNotice.c_str());
+	} else {
+		std::string status = "Select a station.";
+		if (!fHeldNotice.empty())
+			status += " " + fHeldNotice;
+		SetStatus(status.c_str());
+	}
 	fAwaitingStations = false;
 	fHeldNotice.clear();
+	fAddedNotice.clear();
 }
 
 void MainWindow::_HandleStationChosen(BMessage* message)

@@ -69,6 +69,8 @@ private:
 	// waits in fHeldNotice for "Select a station." rather than being written over by it.
 	bool fAwaitingStations;
 	std::string fHeldNotice;
+	// "Station "…" added!" until the reload that follows it is in.
+	std::string fAddedNotice;
 
 	// Members go in reverse order: the desktop stops asking, the background calls stop
 	// touching the window, then the sound stops, then skin mode goes.

@@ -101,11 +101,19 @@ std::vector<std::string> PlayerView::RowTexts(const std::vector<PandoraStation>&
 	return texts;
 }
 
-void PlayerView::SetStations(const std::vector<PandoraStation>& stations)
+void PlayerView::SetStations(const std::vector<PandoraStation>& stations, int32 current)
 {
+	// The old row deselected and the current one selected again are not the user's choice:
+	// the list tells nobody meanwhile.
+	BMessage* message = fStationList->SelectionMessage();
+	BMessage* kept = message != nullptr ? new BMessage(*message) : nullptr;
+	fStationList->SetSelectionMessage(nullptr);
 	ClearStations();
 	for (const std::string& text : RowTexts(stations))
 		fStationList->AddItem(new BStringItem(text.c_str()));
+	if (current >= 0)
+		fStationList->Select(current);
+	fStationList->SetSelectionMessage(kept);
 }
 
 void PlayerView::ClearStations()

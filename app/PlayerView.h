@@ -31,7 +31,8 @@ public:
 	// The list's rows, "⚡ " before a shuffle station's name (the skinned playlist shows them
 	// too). Names and track texts are shown with their JSON escapes decoded.
 	static std::vector<std::string> RowTexts(const std::vector<PandoraStation>& stations);
-	void SetStations(const std::vector<PandoraStation>& stations);
+	// Fills the list, with row `current` selected (-1 for none), sending no selection.
+	void SetStations(const std::vector<PandoraStation>& stations, int32 current = -1);
 	void ClearStations();
 	// The selected row, -1 when none.
 	int32 SelectedStation() const;

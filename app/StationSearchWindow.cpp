@@ -174,6 +174,19 @@ void StationSearchWindow::_BuildLayout()
 	root->AddChild(fCancelButton);
 }
 
+void StationSearchWindow::DispatchMessage(BMessage* message, BHandler* handler)
+{
+	// Enter on a chosen result adds it. The default button would search again and throw
+	// the choice away.
+	const char* bytes = nullptr;
+	if (message->what == B_KEY_DOWN && CurrentFocus() == fResultList && fAddButton->IsEnabled() &&
+	    message->FindString("bytes", &bytes) == B_OK && bytes[0] == B_ENTER && bytes[1] == '\0') {
+		PostMessage(kMsgAdd);
+		return;
+	}
+	BWindow::DispatchMessage(message, handler);
+}
+
 void StationSearchWindow::MessageReceived(BMessage* message)
 {
 	switch (message->what) {

@@ -54,6 +54,7 @@ public:
 	StationSearchWindow(BMessenger target, PandoraAPI* api, CallRunner runCall = {});
 	~StationSearchWindow() override;
 
+	void DispatchMessage(BMessage* message, BHandler* handler) override;
 	void MessageReceived(BMessage* message) override;
 	bool QuitRequested() override;
 

@@ -210,6 +210,13 @@ MenuWindow::~MenuWindow()
 	delete fOptions.adopt;
 }
 
+void MenuWindow::WindowActivated(bool active)
+{
+	// Left open, it would float over the application the user went to.
+	if (!active)
+		_Finish(-1);
+}
+
 bool MenuWindow::QuitRequested()
 {
 	// The application is quitting (or the window manager closes us): report, then go.

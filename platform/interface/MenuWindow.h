@@ -2,7 +2,8 @@
 // menu's items taken when it opens (labels, marks, messages, targets), so it never touches
 // the BMenu, which stays with its own thread. It places itself inside the screen, takes
 // pointer and key input (its own, and what menu_tracking forwards from other windows),
-// and closes once: on a choice, on Escape, on a click outside, or when another menu opens.
+// and closes once: on a choice, on Escape, on a click outside, when another menu opens, or
+// when it loses the focus (the user turned to another application).
 // On closing it reports to the menu bar it hangs from (kMsgMenuDone), or, for a pop-up,
 // sends the chosen item's message itself, tells a waiting Go, and deletes an adopted pop-up.
 #ifndef WF_INTERFACE_MENU_WINDOW_H
@@ -55,6 +56,7 @@ public:
 	~MenuWindow() override;
 
 	void MessageReceived(BMessage* message) override;
+	void WindowActivated(bool active) override;
 	bool QuitRequested() override;
 
 	// Draws one row of a column menu into view, in frame (view coordinates).

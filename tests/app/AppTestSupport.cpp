@@ -238,6 +238,14 @@ std::vector<std::string> AppTest::StationRows()
 	});
 }
 
+int32 AppTest::StationSelected()
+{
+	return _Read<int32>([&] {
+		auto* list = dynamic_cast<BListView*>(_Find("sl"));
+		return list != nullptr ? list->CurrentSelection() : -1;
+	});
+}
+
 std::string AppTest::NowPlayingTitle()
 {
 	return _Read<std::string>([&] {

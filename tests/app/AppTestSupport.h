@@ -63,6 +63,7 @@ protected:
 	int32 Progress();
 	int32 Volume(); // the volume slider
 	std::vector<std::string> StationRows();
+	int32 StationSelected(); // the list's selected row, -1 for none
 	bool NowPlayingHasArt();
 	std::string NowPlayingTitle();
 	int32 NowPlayingRating();

@@ -356,6 +356,13 @@ TEST_F(AppTest, AStationAnnouncedByTheSearchIsListedAfterTheReload)
 	StartService();
 	StartProgram();
 	SignInAndLoadStations();
+	// A station plays, chosen in the list as a user does.
+	ASSERT_TRUE(fWindow->Lock());
+	static_cast<BListView*>(fWindow->FindView("sl"))->Select(1);
+	fWindow->Unlock();
+	ASSERT_TRUE(WaitFor([&] { return Status().rfind("▶", 0) == 0; })) << Status();
+	const std::string title = NowPlayingTitle();
+	const int playlists = CountRequests("station.getPlaylist");
 	// What the search window sends once the service created the station; created here
 	// through a client of the test's own.
 	PandoraAPI api;
@@ -371,6 +378,12 @@ TEST_F(AppTest, AStationAnnouncedByTheSearchIsListedAfterTheReload)
 	EXPECT_TRUE(WaitFor([&] { return StationRows().size() == 5; }));
 	EXPECT_EQ(StationRows().back(), "Lowland Brass Radio");
 	EXPECT_EQ(CountRequests("user.getStationList"), 2);
+	// The reload leaves the station playing and chosen; the status line does not ask for one.
+	ASSERT_TRUE(WaitUntilIdle(fWindow));
+	EXPECT_EQ(StationSelected(), 1);
+	EXPECT_EQ(Status(), "Station \"Lowland Brass\" added!");
+	EXPECT_EQ(NowPlayingTitle(), title);
+	EXPECT_EQ(CountRequests("station.getPlaylist"), playlists);
 }
 
 } // namespace

@@ -163,6 +163,12 @@ TEST_F(MenuBarTest, EscapeOrAClickOutsideClosesTheMenuAndSendsNothing)
 	    {"escape in the menu", [](BWindow*, BWindow* menu) { KeyPress(menu, B_ESCAPE); }},
 	    {"escape in the owner", [](BWindow* owner, BWindow*) { KeyPress(owner, B_ESCAPE); }},
 	    {"click outside", [](BWindow* owner, BWindow*) { Click(owner, BPoint(250, 150)); }},
+	    {"another application takes the focus",
+	     [](BWindow*, BWindow* menu) {
+		     BMessage deactivated(B_WINDOW_ACTIVATED);
+		     deactivated.AddBool("active", false);
+		     menu->PostMessage(&deactivated);
+	     }},
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);

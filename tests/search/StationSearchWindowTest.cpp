@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -539,22 +540,34 @@ TEST_F(StationSearchWindowTest, SelectionEnablesAddStation)
 
 TEST_F(StationSearchWindowTest, CreatingAStationTellsTheMainWindowAndCloses)
 {
-	Open();
-	ASSERT_EQ(Search("night").rows.size(), 2u);
-	Select(0);
-	Click(fWindow, kAddButton);
-	ASSERT_TRUE(WaitUntilGone(fWindow));
-	ASSERT_TRUE(fMain->WaitForCount(1));
+	// Enter on the chosen row does what the button does; the default button, Search, would
+	// search again and drop the choice.
+	const char* const ways[] = {"Add Station pressed", "Enter in the list"};
+	for (size_t done = 0; done < std::size(ways); done++) {
+		SCOPED_TRACE(ways[done]);
+		Open();
+		ASSERT_EQ(Search("night").rows.size(), 2u);
+		Select(0);
+		if (done == 0) {
+			Click(fWindow, kAddButton);
+		} else {
+			PressKey(B_TAB); // from the field to Search
+			PressKey(B_TAB); // and on to the list
+			KeyPress(fWindow, B_ENTER);
+		}
+		ASSERT_TRUE(WaitUntilGone(fWindow));
+		ASSERT_TRUE(fMain->WaitForCount(done + 1));
 
-	std::vector<BMessage> sent = fMain->Messages();
-	ASSERT_EQ(sent.size(), 1u);
-	EXPECT_EQ(sent[0].what, (uint32)'StCr');
-	EXPECT_STREQ(sent[0].GetString("name", "?"), "The Night Owls Radio");
-	std::string token = sent[0].GetString("token", "");
-	EXPECT_EQ(token.rfind("ST", 0), 0u) << token;
-	std::vector<devservice::LoggedRequest> creations = Requests("station.createStation");
-	ASSERT_EQ(creations.size(), 1u);
-	EXPECT_NE(creations[0].body.find("\"musicToken\":\"R1001\""), std::string::npos);
+		std::vector<BMessage> sent = fMain->Messages();
+		ASSERT_EQ(sent.size(), done + 1);
+		EXPECT_EQ(sent[done].what, (uint32)'StCr');
+		EXPECT_STREQ(sent[done].GetString("name", "?"), "The Night Owls Radio");
+		std::string token = sent[done].GetString("token", "");
+		EXPECT_EQ(token.rfind("ST", 0), 0u) << token;
+		std::vector<devservice::LoggedRequest> creations = Requests("station.createStation");
+		ASSERT_EQ(creations.size(), done + 1);
+		EXPECT_NE(creations[done].body.find("\"musicToken\":\"R1001\""), std::string::npos);
+	}
 }
 
 TEST_F(StationSearchWindowTest, FailedCreationKeepsTheResults)
