@@ -907,9 +907,8 @@ int32 DisplaySdl::_IdFor(uint32 sdlWindowId)
 	return -1;
 }
 
-uint32 DisplaySdl::_ModifiersNow()
+uint32 DisplaySdl::_Modifiers(uint16 mod)
 {
-	SDL_Keymod mod = SDL_GetModState();
 	uint32 modifiers = 0;
 	if (mod & KMOD_LSHIFT)
 		modifiers |= B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
@@ -1092,7 +1091,7 @@ void DisplaySdl::_PointerEvent(int32 kind, int32 id, float screenX, float screen
 		SDL_SetWindowInputFocus(fNative[id].window);
 	}
 	std::lock_guard<std::mutex> lock(fLock);
-	fModifiers = _ModifiersNow();
+	fModifiers = _Modifiers(SDL_GetModState());
 	_Pointer(kind, id, screenX, screenY, buttons, when);
 }
 
@@ -1155,9 +1154,10 @@ void DisplaySdl::_HandleEvent(const SDL_Event& event)
 		SDL_Keycode sym = event.key.keysym.sym;
 		int32 special = SpecialKeyByte(sym);
 		int32 kind = event.type == SDL_KEYDOWN ? DisplayInput::kKeyDown : DisplayInput::kKeyUp;
-		// Taken before a paste reads the clipboard: SDL pumps X while it waits for the
-		// answer, which may take in the release of Control and lose the key's modifiers.
-		uint32 modifiers = _ModifiersNow();
+		// The modifiers the key was pressed with, not SDL's present ones: one pump takes in
+		// every event X has queued, so on a busy machine Control may be up again by the time
+		// its V is handled (and a paste's read of the clipboard pumps X once more).
+		uint32 modifiers = _Modifiers(event.key.keysym.mod);
 		// SDL tells of another program's copy only when it takes the clipboard from us: a
 		// paste (Alt+V or Control+V) reads the clipboard afresh before the key goes out.
 		if (kind == DisplayInput::kKeyDown && sym == SDLK_v &&
@@ -1197,7 +1197,8 @@ void DisplaySdl::_HandleEvent(const SDL_Event& event)
 			break;
 		int32 id = _IdFor(event.text.windowID);
 		std::lock_guard<std::mutex> lock(fLock);
-		uint32 modifiers = _ModifiersNow();
+		// Those of the key that typed it (SDL's present ones may be ahead, as above).
+		uint32 modifiers = fModifiers;
 		const char* text = event.text.text;
 		// One B_KEY_DOWN per character, as typed on Haiku.
 		for (size_t i = 0; text[i] != '\0';) {

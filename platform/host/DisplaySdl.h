@@ -190,7 +190,7 @@ private:
 	void _ReadClipboard();
 	int32 _IdFor(uint32 sdlWindowId);
 	int32 _IdForX(unsigned long xWindow);
-	uint32 _ModifiersNow();
+	static uint32 _Modifiers(uint16 sdlModifiers);
 
 	status_t fInitStatus;
 	uint32 fWakeEvent;

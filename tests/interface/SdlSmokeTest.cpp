@@ -530,12 +530,24 @@ TEST_F(SdlSmoke, ControlKeysEditATextFieldThroughTheDesktopClipboard)
 		return RunWhilePumping(fSdl, "xclip -o -selection clipboard 2>/dev/null") == "pass word";
 	});
 	RunWhilePumping(fSdl, "xdotool mousemove --sync " + std::to_string((int)kFrame.left + 40) +
-	                          " " + std::to_string((int)kFrame.top + 20) +
-	                          " click 1 key ctrl+v 2>/dev/null");
+	                          " " + std::to_string((int)kFrame.top + 20) + " click 1 2>/dev/null");
+	auto active = [&] {
+		bool active = false;
+		if (window->Lock()) {
+			active = window->IsActive();
+			window->Unlock();
+		}
+		return active;
+	};
+	pumpUntil(active);
+	ASSERT_TRUE(active());
+	// The keys are pressed and let go before the program reads any of them, as on a busy
+	// machine: SDL then has Control up again by the time it hands out the V.
+	ASSERT_EQ(system("xdotool key ctrl+v 2>/dev/null"), 0);
 	pumpUntil([&] { return fieldText() == "pass word"; });
 	EXPECT_EQ(fieldText(), "pass word");
 
-	RunWhilePumping(fSdl, "xdotool key ctrl+a ctrl+x 2>/dev/null");
+	ASSERT_EQ(system("xdotool key ctrl+a ctrl+x 2>/dev/null"), 0);
 	pumpUntil([&] { return fieldText().empty(); });
 	EXPECT_EQ(fieldText(), "");
 	for (int i = 0; i < 20; i++)
