@@ -1,7 +1,6 @@
 // Private to the kits: the desktop's media session on the session bus, MediaSession, is a
-// module of their own (libwf_desktop_bus.so) that is loaded on first use. GLib and GIO are
-// libraries whose symbols a program that links them binds before main, and the first frame
-// needs none of them.
+// module of their own (libwf_desktop_bus.so) that is loaded on first use: the first frame
+// does not need it.
 //
 // The module uses no kit: what it hands back crosses as plain values. Without the module
 // the media session shows nothing.
