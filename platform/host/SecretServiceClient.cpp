@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <mutex>
 
 namespace BPrivate {
@@ -162,8 +163,38 @@ std::string SessionBusAddress()
 	return result;
 }
 
-// One call at a time: each waits for the one before within its own limit.
-std::timed_mutex sCallLock;
+// One call at a time: each waits for the one before within its own limit. (Not a
+// timed_mutex: ThreadSanitizer does not see the lock its timed wait takes.)
+class CallTurn
+{
+public:
+	explicit CallTurn(std::chrono::microseconds limit)
+	{
+		std::unique_lock<std::mutex> guard(sLock);
+		fHeld = sFree.wait_for(guard, limit, [] { return !sBusy; });
+		if (fHeld)
+			sBusy = true;
+	}
+
+	~CallTurn()
+	{
+		if (!fHeld)
+			return;
+		{
+			std::lock_guard<std::mutex> guard(sLock);
+			sBusy = false;
+		}
+		sFree.notify_one();
+	}
+
+	bool Held() const { return fHeld; }
+
+private:
+	static inline std::mutex sLock;
+	static inline std::condition_variable sFree;
+	static inline bool sBusy = false;
+	bool fHeld;
+};
 
 } // namespace
 
@@ -602,8 +633,8 @@ status_t SecretServiceClient::CreateItem(const std::string& collection, const Se
 status_t SecretServiceClient::Store(const SecretEntry& entry, const std::string& password)
 {
 	SecretServiceClient client;
-	std::unique_lock<std::timed_mutex> turn(sCallLock, client.TimeLeft());
-	if (!turn.owns_lock())
+	CallTurn turn(client.TimeLeft());
+	if (!turn.Held())
 		return B_TIMED_OUT;
 	status_t status = client.Connect();
 	// The service replaces only items with exactly the same attributes; clearing first
@@ -623,8 +654,8 @@ status_t SecretServiceClient::Lookup(const SecretEntry& wanted, bool secondaryOp
                                      SecretEntry* found, std::string* password)
 {
 	SecretServiceClient client;
-	std::unique_lock<std::timed_mutex> turn(sCallLock, client.TimeLeft());
-	if (!turn.owns_lock())
+	CallTurn turn(client.TimeLeft());
+	if (!turn.Held())
 		return B_TIMED_OUT;
 	status_t status = client.Connect();
 	if (status != B_OK)
@@ -679,8 +710,8 @@ status_t SecretServiceClient::Lookup(const SecretEntry& wanted, bool secondaryOp
 status_t SecretServiceClient::Remove(const SecretEntry& entry)
 {
 	SecretServiceClient client;
-	std::unique_lock<std::timed_mutex> turn(sCallLock, client.TimeLeft());
-	if (!turn.owns_lock())
+	CallTurn turn(client.TimeLeft());
+	if (!turn.Held())
 		return B_TIMED_OUT;
 	bool removed = false;
 	status_t status = client.Connect();
