@@ -1,12 +1,17 @@
-// MediaSession over GDBus, in the desktop-bus module (DesktopBus.h): the MPRIS interfaces
+// MediaSession over libdbus, in the desktop-bus module (DesktopBus.h): the MPRIS interfaces
 // org.mpris.MediaPlayer2 and org.mpris.MediaPlayer2.Player at /org/mpris/MediaPlayer2 on a
-// private connection to the session bus, served by a thread with a GMainContext of its own.
-// Every GLib object lives on that thread; the callers' side meets it only in the published
-// record under fLock and in idle sources attached to its context.
+// private connection to the session bus, served by a thread of its own (BusLoop). The
+// connection is touched on that thread only; the callers' side meets it only in the
+// published record under fLock and in BusLoop::Wake(). Nothing on that thread waits for the
+// bus: the handshake, the name and every reply go through the loop, so a bus that never
+// answers leaves the session off the bus and its destructor still returns at once.
 #include "DesktopBus.h"
 
-#include <gio/gio.h>
+#include "BusLoop.h"
 
+#include <dbus/dbus.h>
+
+#include <string.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -24,9 +29,42 @@ const char* const kObjectPath = "/org/mpris/MediaPlayer2";
 const char* const kBusNamePrefix = "org.mpris.MediaPlayer2.";
 const char* const kRootInterface = "org.mpris.MediaPlayer2";
 const char* const kPlayerInterface = "org.mpris.MediaPlayer2.Player";
+const char* const kPropertiesInterface = "org.freedesktop.DBus.Properties";
+const char* const kIntrospectableInterface = "org.freedesktop.DBus.Introspectable";
 const char* const kNoTrack = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
 
-const char* const kIntrospection = R"(<node>
+const char* const kIntrospection =
+    R"(<!DOCTYPE node PUBLIC "-//freedesktop//DTD D-BUS Object Introspection 1.0//EN"
+"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd">
+<node>
+<interface name="org.freedesktop.DBus.Introspectable">
+	<method name="Introspect"><arg direction="out" name="xml_data" type="s"/></method>
+</interface>
+<interface name="org.freedesktop.DBus.Peer">
+	<method name="Ping"/>
+	<method name="GetMachineId"><arg direction="out" name="machine_uuid" type="s"/></method>
+</interface>
+<interface name="org.freedesktop.DBus.Properties">
+	<method name="Get">
+		<arg direction="in" name="interface_name" type="s"/>
+		<arg direction="in" name="property_name" type="s"/>
+		<arg direction="out" name="value" type="v"/>
+	</method>
+	<method name="GetAll">
+		<arg direction="in" name="interface_name" type="s"/>
+		<arg direction="out" name="properties" type="a{sv}"/>
+	</method>
+	<method name="Set">
+		<arg direction="in" name="interface_name" type="s"/>
+		<arg direction="in" name="property_name" type="s"/>
+		<arg direction="in" name="value" type="v"/>
+	</method>
+	<signal name="PropertiesChanged">
+		<arg name="interface_name" type="s"/>
+		<arg name="changed_properties" type="a{sv}"/>
+		<arg name="invalidated_properties" type="as"/>
+	</signal>
+</interface>
 <interface name="org.mpris.MediaPlayer2">
 	<method name="Raise"/>
 	<method name="Quit"/>
@@ -68,13 +106,40 @@ const char* const kIntrospection = R"(<node>
 </interface>
 </node>)";
 
-// The session bus as GDBus would find it, except that nothing is autolaunched: without
-// DBUS_SESSION_BUS_ADDRESS and without a bus socket in XDG_RUNTIME_DIR there is none.
+// What GetAll answers with, as the introspection above lists them.
+const char* const kRootProperties[] = {
+    "CanQuit",
+    "CanRaise",
+    "HasTrackList",
+    "Identity",
+    "DesktopEntry",
+    "SupportedUriSchemes",
+    "SupportedMimeTypes",
+};
+const char* const kPlayerProperties[] = {
+    "PlaybackStatus", "Rate",        "Metadata",   "Volume",        "Position",
+    "MinimumRate",    "MaximumRate", "CanGoNext",  "CanGoPrevious", "CanPlay",
+    "CanPause",       "CanSeek",     "CanControl",
+};
+
+// The session bus as libdbus's own bus lookup would find it, except that nothing is
+// autolaunched: without DBUS_SESSION_BUS_ADDRESS and without a bus socket in XDG_RUNTIME_DIR
+// there is none.
 std::string SessionBusAddress()
 {
 	const char* address = getenv("DBUS_SESSION_BUS_ADDRESS");
-	if (address != nullptr && address[0] != '\0')
-		return address;
+	if (address != nullptr && address[0] != '\0') {
+		// libdbus would start a bus for an "autolaunch:" entry.
+		DBusAddressEntry** entries = nullptr;
+		int count = 0;
+		if (!dbus_parse_address(address, &entries, &count, nullptr))
+			return "";
+		bool launches = false;
+		for (int i = 0; i < count; i++)
+			launches |= strcmp(dbus_address_entry_get_method(entries[i]), "autolaunch") == 0;
+		dbus_address_entries_free(entries);
+		return launches ? "" : address;
+	}
 	const char* runtime = getenv("XDG_RUNTIME_DIR");
 	if (runtime == nullptr || runtime[0] != '/')
 		return "";
@@ -82,10 +147,17 @@ std::string SessionBusAddress()
 	struct stat info;
 	if (stat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode))
 		return "";
-	gchar* escaped = g_dbus_address_escape_value(path.c_str());
+	char* escaped = dbus_address_escape_value(path.c_str());
+	if (escaped == nullptr)
+		return "";
 	std::string result = std::string("unix:path=") + escaped;
-	g_free(escaped);
+	dbus_free(escaped);
 	return result;
+}
+
+bool IsAsciiAlnum(char c)
+{
+	return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
 // Object paths take letters, digits and "_" only.
@@ -93,19 +165,137 @@ std::string PathPart(const std::string& text)
 {
 	std::string part = text;
 	for (char& c : part) {
-		if (!g_ascii_isalnum(c))
+		if (!IsAsciiAlnum(c))
 			c = '_';
 	}
 	return part.empty() ? std::string("player") : part;
 }
 
-// D-Bus strings must be UTF-8; the service's texts are handed on as they came.
-GVariant* Utf8(const std::string& text)
+// D-Bus strings must be UTF-8 without zero bytes; the service's texts are handed on as they
+// came, each byte that starts no valid character replaced by U+FFFD.
+std::string Utf8(const std::string& text)
 {
-	gchar* valid = g_utf8_make_valid(text.c_str(), gssize(text.size()));
-	GVariant* value = g_variant_new_string(valid);
-	g_free(valid);
-	return value;
+	std::string valid;
+	valid.reserve(text.size());
+	const size_t size = text.size();
+	for (size_t i = 0; i < size;) {
+		const unsigned char lead = text[i];
+		size_t length = 0;
+		unsigned char low = 0x80, high = 0xbf; // the range of the second byte
+		if (lead >= 0x01 && lead <= 0x7f)
+			length = 1;
+		else if (lead >= 0xc2 && lead <= 0xdf)
+			length = 2;
+		else if (lead >= 0xe0 && lead <= 0xef) {
+			length = 3;
+			if (lead == 0xe0)
+				low = 0xa0; // no overlong forms
+			else if (lead == 0xed)
+				high = 0x9f; // no surrogates
+		} else if (lead >= 0xf0 && lead <= 0xf4) {
+			length = 4;
+			if (lead == 0xf0)
+				low = 0x90;
+			else if (lead == 0xf4)
+				high = 0x8f; // nothing beyond U+10FFFF
+		}
+		bool ok = length > 0 && i + length <= size;
+		for (size_t k = 1; ok && k < length; k++) {
+			const unsigned char next = text[i + k];
+			ok = k == 1 ? next >= low && next <= high : next >= 0x80 && next <= 0xbf;
+		}
+		if (ok) {
+			valid.append(text, i, length);
+			i += length;
+		} else {
+			valid += "\xef\xbf\xbd";
+			i++;
+		}
+	}
+	return valid;
+}
+
+// A file:// URI for an absolute path, or empty.
+std::string FileUri(const std::string& path)
+{
+	if (path.empty() || path[0] != '/')
+		return "";
+	static const char kHex[] = "0123456789ABCDEF";
+	std::string uri = "file://";
+	for (const char c : path) {
+		if (IsAsciiAlnum(c) || strchr("!$&'()*+,-./:=@_~", c) != nullptr) {
+			uri += c;
+		} else {
+			uri += '%';
+			uri += kHex[(unsigned char)c >> 4];
+			uri += kHex[c & 0xf];
+		}
+	}
+	return uri;
+}
+
+// Writing values into a message.
+void AppendVariant(DBusMessageIter* iter, int type, const void* value)
+{
+	const char signature[] = {char(type), '\0'};
+	DBusMessageIter variant;
+	dbus_message_iter_open_container(iter, DBUS_TYPE_VARIANT, signature, &variant);
+	dbus_message_iter_append_basic(&variant, type, value);
+	dbus_message_iter_close_container(iter, &variant);
+}
+
+void AppendString(DBusMessageIter* iter, const std::string& text)
+{
+	const std::string valid = Utf8(text);
+	const char* value = valid.c_str();
+	AppendVariant(iter, DBUS_TYPE_STRING, &value);
+}
+
+void AppendBool(DBusMessageIter* iter, bool flag)
+{
+	const dbus_bool_t value = flag;
+	AppendVariant(iter, DBUS_TYPE_BOOLEAN, &value);
+}
+
+void AppendDouble(DBusMessageIter* iter, double value)
+{
+	AppendVariant(iter, DBUS_TYPE_DOUBLE, &value);
+}
+
+void AppendInt64(DBusMessageIter* iter, int64 number)
+{
+	const dbus_int64_t value = number;
+	AppendVariant(iter, DBUS_TYPE_INT64, &value);
+}
+
+void AppendPath(DBusMessageIter* iter, const std::string& path)
+{
+	const char* value = path.c_str();
+	AppendVariant(iter, DBUS_TYPE_OBJECT_PATH, &value);
+}
+
+void AppendStrings(DBusMessageIter* iter, const std::vector<std::string>& texts)
+{
+	DBusMessageIter variant, array;
+	dbus_message_iter_open_container(iter, DBUS_TYPE_VARIANT, "as", &variant);
+	dbus_message_iter_open_container(&variant, DBUS_TYPE_ARRAY, "s", &array);
+	for (const std::string& text : texts) {
+		const std::string valid = Utf8(text);
+		const char* value = valid.c_str();
+		dbus_message_iter_append_basic(&array, DBUS_TYPE_STRING, &value);
+	}
+	dbus_message_iter_close_container(&variant, &array);
+	dbus_message_iter_close_container(iter, &variant);
+}
+
+// One {sv} of an a{sv}: the key, then the value that `append` writes.
+template <typename Append> void AppendEntry(DBusMessageIter* dict, const char* key, Append append)
+{
+	DBusMessageIter entry;
+	dbus_message_iter_open_container(dict, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+	dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &key);
+	append(&entry);
+	dbus_message_iter_close_container(dict, &entry);
 }
 
 } // namespace
@@ -149,10 +339,12 @@ struct BusSession final : BPrivate::BusMediaSession
 	void Disconnect();
 	void Flush();
 	void Post(Request request, int64 position = 0, double volume = 0) const;
-	void MethodCall(const char* interface, const char* method, GVariant* parameters,
-	                GDBusMethodInvocation* invocation);
-	GVariant* Property(const char* interface, const char* property) const; // fLock held
-	GVariant* Metadata() const;                                            // fLock held
+	void Call(DBusMessage* message, DBusPendingCallNotifyFunction notify);
+	DBusMessage* Answer(DBusMessage* call);
+	DBusMessage* AnswerProperties(DBusMessage* call, const char* method);
+	bool Property(const char* interface, const char* property,
+	              DBusMessageIter* iter) const; // fLock held
+	void Metadata(DBusMessageIter* iter) const; // fLock held
 	std::string TrackPath(uint64 number) const;
 	bigtime_t CurrentPosition() const; // fLock held
 
@@ -160,22 +352,11 @@ struct BusSession final : BPrivate::BusMediaSession
 	void Changed(const char* property);
 	void ScheduleFlush();
 
-	// GDBus's callbacks, on the session's thread; `data` is the BusSession.
-	static void OnMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar* interface,
-	                         const gchar* method, GVariant* parameters,
-	                         GDBusMethodInvocation* invocation, gpointer data);
-	static GVariant* OnGetProperty(GDBusConnection*, const gchar*, const gchar*,
-	                               const gchar* interface, const gchar* property, GError** error,
-	                               gpointer data);
-	static gboolean OnSetProperty(GDBusConnection*, const gchar*, const gchar*,
-	                              const gchar* interface, const gchar* property, GVariant* value,
-	                              GError** error, gpointer data);
-	static void OnNameAcquired(GDBusConnection*, const gchar* name, gpointer data);
-	static void OnNameLost(GDBusConnection*, const gchar* name, gpointer data);
-	static gboolean OwnInstanceName(gpointer data);
-	static void OnClosed(GDBusConnection*, gboolean, GError*, gpointer data);
-	static gboolean OnFlush(gpointer data);
-	static const GDBusInterfaceVTable kVTable;
+	// libdbus's callbacks, on the session's thread; `data` is the BusSession.
+	static DBusHandlerResult OnMessage(DBusConnection*, DBusMessage* message, void* data);
+	static DBusHandlerResult OnFilter(DBusConnection*, DBusMessage* message, void* data);
+	static void OnHello(DBusPendingCall* pending, void* data);
+	static void OnRequestName(DBusPendingCall* pending, void* data);
 
 	const std::string fName;
 	const std::string fIdentity;
@@ -197,176 +378,150 @@ struct BusSession final : BPrivate::BusMediaSession
 	bool fConnected = false; // a live connection that hears of changes
 	std::string fBusName;
 
-	GMainContext* fContext;
-	GCancellable* fCancellable;
+	wf::BusLoop fLoop;
 	std::atomic<bool> fStopping{false};
 	std::thread fThread;
 
 	// Only on the session's thread.
-	GDBusConnection* fConnection = nullptr;
-	GDBusNodeInfo* fNode = nullptr;
-	guint fObjects[2] = {0, 0};
-	guint fOwner = 0;
-	gulong fClosedHandler = 0;
+	DBusConnection* fConnection = nullptr;
+	std::string fRequestedName;
 	bool fTriedInstanceName = false;
 };
 
 BusSession::BusSession(const char* name, const char* identity, const char* desktopEntry,
                        BPrivate::BusRequestHandler handler)
     : fName(name), fIdentity(identity), fDesktopEntry(desktopEntry), fAddress(SessionBusAddress()),
-      fHandler(std::move(handler)), fContext(g_main_context_new()),
-      fCancellable(g_cancellable_new())
+      fHandler(std::move(handler))
 {
 	// Without a bus there is nothing to serve, so no thread either.
-	if (!fAddress.empty())
+	if (!fAddress.empty() && dbus_threads_init_default())
 		fThread = std::thread([this] { Run(); });
 }
 
 BusSession::~BusSession()
 {
 	fStopping = true;
-	g_cancellable_cancel(fCancellable);
-	g_main_context_wakeup(fContext);
+	fLoop.Wake();
 	if (fThread.joinable())
 		fThread.join();
-	g_object_unref(fCancellable);
-	g_main_context_unref(fContext);
-}
-
-void BusSession::OnMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar* interface,
-                              const gchar* method, GVariant* parameters,
-                              GDBusMethodInvocation* invocation, gpointer data)
-{
-	static_cast<BusSession*>(data)->MethodCall(interface, method, parameters, invocation);
-}
-
-GVariant* BusSession::OnGetProperty(GDBusConnection*, const gchar*, const gchar*,
-                                    const gchar* interface, const gchar* property, GError** error,
-                                    gpointer data)
-{
-	BusSession* impl = static_cast<BusSession*>(data);
-	std::lock_guard<std::mutex> hold(impl->fLock);
-	GVariant* value = impl->Property(interface, property);
-	if (value == nullptr)
-		g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "No property %s", property);
-	return value;
-}
-
-gboolean BusSession::OnSetProperty(GDBusConnection*, const gchar*, const gchar*,
-                                   const gchar* interface, const gchar* property, GVariant* value,
-                                   GError** error, gpointer data)
-{
-	if (g_strcmp0(interface, kPlayerInterface) != 0 || g_strcmp0(property, "Volume") != 0) {
-		g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_PROPERTY_READ_ONLY, "%s is read-only",
-		            property);
-		return FALSE;
-	}
-	// The program applies it and publishes the volume it took.
-	static_cast<BusSession*>(data)->Post(MediaSession::kSetVolume, 0,
-	                                     std::max(0.0, g_variant_get_double(value)));
-	return TRUE;
-}
-
-const GDBusInterfaceVTable BusSession::kVTable = {
-    OnMethodCall, OnGetProperty, OnSetProperty, {nullptr}};
-
-void BusSession::OnNameAcquired(GDBusConnection*, const gchar* name, gpointer data)
-{
-	BusSession* impl = static_cast<BusSession*>(data);
-	std::lock_guard<std::mutex> hold(impl->fLock);
-	impl->fBusName = name;
-}
-
-gboolean BusSession::OwnInstanceName(gpointer data)
-{
-	BusSession* impl = static_cast<BusSession*>(data);
-	if (impl->fConnection != nullptr && !g_dbus_connection_is_closed(impl->fConnection))
-		impl->Own(kBusNamePrefix + impl->fName + ".instance" + std::to_string(getpid()));
-	return G_SOURCE_REMOVE;
-}
-
-void BusSession::OnNameLost(GDBusConnection*, const gchar*, gpointer data)
-{
-	BusSession* impl = static_cast<BusSession*>(data);
-	{
-		std::lock_guard<std::mutex> hold(impl->fLock);
-		impl->fBusName.clear();
-	}
-	// Another process is this player already: take the name the convention gives a second
-	// instance, once, outside this callback of the first name's owner.
-	if (!impl->fTriedInstanceName && impl->fConnection != nullptr &&
-	    !g_dbus_connection_is_closed(impl->fConnection)) {
-		impl->fTriedInstanceName = true;
-		GSource* source = g_idle_source_new();
-		g_source_set_callback(source, OwnInstanceName, impl, nullptr);
-		g_source_attach(source, impl->fContext);
-		g_source_unref(source);
-	}
-}
-
-void BusSession::OnClosed(GDBusConnection*, gboolean, GError*, gpointer data)
-{
-	BusSession* impl = static_cast<BusSession*>(data);
-	std::lock_guard<std::mutex> hold(impl->fLock);
-	impl->fConnected = false;
-	impl->fBusName.clear();
-}
-
-gboolean BusSession::OnFlush(gpointer data)
-{
-	static_cast<BusSession*>(data)->Flush();
-	return G_SOURCE_REMOVE;
 }
 
 void BusSession::Run()
 {
-	g_main_context_push_thread_default(fContext);
 	Connect();
-	while (!fStopping.load())
-		g_main_context_iteration(fContext, TRUE);
+	while (!fStopping.load()) {
+		if (fLoop.Iterate())
+			Flush();
+	}
 	Disconnect();
-	g_main_context_pop_thread_default(fContext);
 }
 
 void BusSession::Connect()
 {
-	if (fAddress.empty())
+	DBusError error;
+	dbus_error_init(&error);
+	fConnection = dbus_connection_open_private(fAddress.c_str(), &error);
+	dbus_error_free(&error);
+	if (fConnection == nullptr)
 		return;
-	GError* error = nullptr;
-	fConnection = g_dbus_connection_new_for_address_sync(
-	    fAddress.c_str(),
-	    GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-	                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-	    nullptr, fCancellable, &error);
-	if (fConnection == nullptr) {
-		g_clear_error(&error);
-		return;
-	}
 	// A bus that goes away ends the session, not the program.
-	g_dbus_connection_set_exit_on_close(fConnection, FALSE);
-	fClosedHandler = g_signal_connect(fConnection, "closed", G_CALLBACK(OnClosed), this);
-	fNode = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
-	for (int i = 0; i < 2; i++) {
-		fObjects[i] = g_dbus_connection_register_object(
-		    fConnection, kObjectPath, fNode->interfaces[i], &kVTable, this, nullptr, nullptr);
+	dbus_connection_set_exit_on_disconnect(fConnection, FALSE);
+	dbus_connection_add_filter(fConnection, OnFilter, this, nullptr);
+	static const DBusObjectPathVTable kVTable = {nullptr, OnMessage, nullptr,
+	                                             nullptr, nullptr,   nullptr};
+	dbus_connection_register_object_path(fConnection, kObjectPath, &kVTable, this);
+	fLoop.Attach(fConnection);
+	// The handshake goes on in the loop; Hello's answer makes the connection a bus client.
+	Call(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS,
+	                                  "Hello"),
+	     OnHello);
+}
+
+void BusSession::Call(DBusMessage* message, DBusPendingCallNotifyFunction notify)
+{
+	if (message == nullptr)
+		return;
+	DBusPendingCall* pending = nullptr;
+	if (dbus_connection_send_with_reply(fConnection, message, &pending, DBUS_TIMEOUT_USE_DEFAULT) &&
+	    pending != nullptr) {
+		dbus_pending_call_set_notify(pending, notify, this, nullptr);
+		dbus_pending_call_unref(pending);
 	}
-	{
-		std::lock_guard<std::mutex> hold(fLock);
-		// Whoever looks now reads the current values; nothing earlier needs telling.
-		fConnected = !g_dbus_connection_is_closed(fConnection);
-		fChanged.clear();
-		fSeeks.clear();
+	dbus_message_unref(message);
+}
+
+void BusSession::OnHello(DBusPendingCall* pending, void* data)
+{
+	BusSession* impl = static_cast<BusSession*>(data);
+	DBusMessage* reply = dbus_pending_call_steal_reply(pending);
+	const char* unique = nullptr;
+	if (reply != nullptr && !impl->fStopping.load() &&
+	    dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
+	    dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &unique, DBUS_TYPE_INVALID) &&
+	    dbus_bus_set_unique_name(impl->fConnection, unique)) {
+		{
+			std::lock_guard<std::mutex> hold(impl->fLock);
+			// Whoever looks now reads the current values; nothing earlier needs telling.
+			impl->fConnected = dbus_connection_get_is_connected(impl->fConnection);
+			impl->fChanged.clear();
+			impl->fSeeks.clear();
+		}
+		impl->Own(kBusNamePrefix + impl->fName);
 	}
-	Own(kBusNamePrefix + fName);
+	if (reply != nullptr)
+		dbus_message_unref(reply);
 }
 
 void BusSession::Own(const std::string& busName)
 {
-	if (fOwner != 0)
-		g_bus_unown_name(fOwner);
-	fOwner = g_bus_own_name_on_connection(fConnection, busName.c_str(),
-	                                      G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, OnNameAcquired,
-	                                      OnNameLost, this, nullptr);
+	fRequestedName = busName;
+	DBusMessage* message = dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS,
+	                                                    DBUS_INTERFACE_DBUS, "RequestName");
+	const char* name = fRequestedName.c_str();
+	const dbus_uint32_t flags = DBUS_NAME_FLAG_DO_NOT_QUEUE;
+	if (message != nullptr)
+		dbus_message_append_args(message, DBUS_TYPE_STRING, &name, DBUS_TYPE_UINT32, &flags,
+		                         DBUS_TYPE_INVALID);
+	Call(message, OnRequestName);
+}
+
+void BusSession::OnRequestName(DBusPendingCall* pending, void* data)
+{
+	BusSession* impl = static_cast<BusSession*>(data);
+	DBusMessage* reply = dbus_pending_call_steal_reply(pending);
+	dbus_uint32_t result = 0;
+	const bool owned =
+	    reply != nullptr && dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
+	    dbus_message_get_args(reply, nullptr, DBUS_TYPE_UINT32, &result, DBUS_TYPE_INVALID) &&
+	    (result == DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER ||
+	     result == DBUS_REQUEST_NAME_REPLY_ALREADY_OWNER);
+	if (reply != nullptr)
+		dbus_message_unref(reply);
+	{
+		std::lock_guard<std::mutex> hold(impl->fLock);
+		if (owned)
+			impl->fBusName = impl->fRequestedName;
+		else
+			impl->fBusName.clear();
+	}
+	// Another process is this player already: take the name the convention gives a second
+	// instance, once.
+	if (!owned && !impl->fTriedInstanceName && !impl->fStopping.load() &&
+	    dbus_connection_get_is_connected(impl->fConnection)) {
+		impl->fTriedInstanceName = true;
+		impl->Own(kBusNamePrefix + impl->fName + ".instance" + std::to_string(getpid()));
+	}
+}
+
+DBusHandlerResult BusSession::OnFilter(DBusConnection*, DBusMessage* message, void* data)
+{
+	if (dbus_message_is_signal(message, DBUS_INTERFACE_LOCAL, "Disconnected")) {
+		BusSession* impl = static_cast<BusSession*>(data);
+		std::lock_guard<std::mutex> hold(impl->fLock);
+		impl->fConnected = false;
+		impl->fBusName.clear();
+	}
+	return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
 }
 
 void BusSession::Disconnect()
@@ -376,22 +531,18 @@ void BusSession::Disconnect()
 		fConnected = false;
 		fBusName.clear();
 	}
-	if (fOwner != 0)
-		g_bus_unown_name(fOwner);
-	if (fConnection != nullptr) {
-		for (guint object : fObjects) {
-			if (object != 0)
-				g_dbus_connection_unregister_object(fConnection, object);
-		}
-		g_signal_handler_disconnect(fConnection, fClosedHandler);
-		if (!g_dbus_connection_is_closed(fConnection))
-			g_dbus_connection_close_sync(fConnection, nullptr, nullptr);
-		g_object_unref(fConnection);
-		fConnection = nullptr;
+	if (fConnection == nullptr)
+		return;
+	// Closing fails the calls still waiting for a reply; dispatching them (their callbacks
+	// see fStopping) is what lets the connection go.
+	dbus_connection_close(fConnection);
+	while (dbus_connection_dispatch(fConnection) == DBUS_DISPATCH_DATA_REMAINS) {
 	}
-	if (fNode != nullptr)
-		g_dbus_node_info_unref(fNode);
-	fNode = nullptr;
+	dbus_connection_unregister_object_path(fConnection, kObjectPath);
+	dbus_connection_remove_filter(fConnection, OnFilter, this);
+	fLoop.Detach();
+	dbus_connection_unref(fConnection);
+	fConnection = nullptr;
 }
 
 void BusSession::Changed(const char* property)
@@ -405,43 +556,54 @@ void BusSession::ScheduleFlush()
 	if (!fConnected || fFlushPending)
 		return;
 	fFlushPending = true;
-	GSource* source = g_idle_source_new();
-	g_source_set_callback(source, OnFlush, this, nullptr);
-	g_source_attach(source, fContext);
-	g_source_unref(source);
+	fLoop.Wake();
 }
 
 void BusSession::Flush()
 {
-	std::set<std::string> changed;
-	std::vector<bigtime_t> seeks;
-	GVariantBuilder properties;
-	g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
-	{
+	if (fConnection == nullptr || !dbus_connection_get_is_connected(fConnection)) {
 		std::lock_guard<std::mutex> hold(fLock);
-		changed.swap(fChanged);
-		seeks.swap(fSeeks);
+		fChanged.clear();
+		fSeeks.clear();
 		fFlushPending = false;
-		for (const std::string& name : changed)
-			g_variant_builder_add(&properties, "{sv}", name.c_str(),
-			                      Property(kPlayerInterface, name.c_str()));
-	}
-	if (fConnection == nullptr || g_dbus_connection_is_closed(fConnection)) {
-		g_variant_builder_clear(&properties);
 		return;
 	}
-	if (changed.empty()) {
-		g_variant_builder_clear(&properties);
-	} else {
-		const gchar* const invalidated[] = {nullptr};
-		g_dbus_connection_emit_signal(
-		    fConnection, nullptr, kObjectPath, "org.freedesktop.DBus.Properties",
-		    "PropertiesChanged",
-		    g_variant_new("(sa{sv}^as)", kPlayerInterface, &properties, invalidated), nullptr);
+	DBusMessage* changed =
+	    dbus_message_new_signal(kObjectPath, kPropertiesInterface, "PropertiesChanged");
+	if (changed == nullptr)
+		return;
+	std::vector<bigtime_t> seeks;
+	bool any;
+	{
+		std::lock_guard<std::mutex> hold(fLock);
+		seeks.swap(fSeeks);
+		fFlushPending = false;
+		any = !fChanged.empty();
+		DBusMessageIter iter, dict, invalidated;
+		dbus_message_iter_init_append(changed, &iter);
+		dbus_message_iter_append_basic(&iter, DBUS_TYPE_STRING, &kPlayerInterface);
+		dbus_message_iter_open_container(&iter, DBUS_TYPE_ARRAY, "{sv}", &dict);
+		for (const std::string& name : fChanged) {
+			AppendEntry(&dict, name.c_str(), [&](DBusMessageIter* entry) {
+				Property(kPlayerInterface, name.c_str(), entry);
+			});
+		}
+		dbus_message_iter_close_container(&iter, &dict);
+		dbus_message_iter_open_container(&iter, DBUS_TYPE_ARRAY, "s", &invalidated);
+		dbus_message_iter_close_container(&iter, &invalidated);
+		fChanged.clear();
 	}
+	if (any)
+		dbus_connection_send(fConnection, changed, nullptr);
+	dbus_message_unref(changed);
 	for (bigtime_t position : seeks) {
-		g_dbus_connection_emit_signal(fConnection, nullptr, kObjectPath, kPlayerInterface, "Seeked",
-		                              g_variant_new("(x)", gint64(position)), nullptr);
+		DBusMessage* seeked = dbus_message_new_signal(kObjectPath, kPlayerInterface, "Seeked");
+		const dbus_int64_t value = position;
+		if (seeked == nullptr)
+			continue;
+		dbus_message_append_args(seeked, DBUS_TYPE_INT64, &value, DBUS_TYPE_INVALID);
+		dbus_connection_send(fConnection, seeked, nullptr);
+		dbus_message_unref(seeked);
 	}
 }
 
@@ -450,9 +612,75 @@ void BusSession::Post(Request request, int64 position, double volume) const
 	fHandler(request, position, volume);
 }
 
-void BusSession::MethodCall(const char* interface, const char* method, GVariant* parameters,
-                            GDBusMethodInvocation* invocation)
+DBusHandlerResult BusSession::OnMessage(DBusConnection* connection, DBusMessage* message,
+                                        void* data)
 {
+	if (dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_METHOD_CALL)
+		return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+	DBusMessage* reply = static_cast<BusSession*>(data)->Answer(message);
+	if (reply == nullptr)
+		return DBUS_HANDLER_RESULT_NEED_MEMORY;
+	if (!dbus_message_get_no_reply(message))
+		dbus_connection_send(connection, reply, nullptr);
+	dbus_message_unref(reply);
+	return DBUS_HANDLER_RESULT_HANDLED;
+}
+
+DBusMessage* BusSession::Answer(DBusMessage* call)
+{
+	const char* interface = dbus_message_get_interface(call);
+	const char* method = dbus_message_get_member(call);
+	// A call may leave out the interface: then the method's name alone says which.
+	auto is = [&](const char* wantedInterface, const char* wantedMethod) {
+		return (interface == nullptr || strcmp(interface, wantedInterface) == 0) &&
+		       strcmp(method, wantedMethod) == 0;
+	};
+	static const struct
+	{
+		const char* interface;
+		const char* method;
+		const char* signature;
+	} kMethods[] = {
+	    {kIntrospectableInterface, "Introspect", ""},
+	    {kPropertiesInterface, "Get", "ss"},
+	    {kPropertiesInterface, "GetAll", "s"},
+	    {kPropertiesInterface, "Set", "ssv"},
+	    {kRootInterface, "Raise", ""},
+	    {kRootInterface, "Quit", ""},
+	    {kPlayerInterface, "Play", ""},
+	    {kPlayerInterface, "Pause", ""},
+	    {kPlayerInterface, "PlayPause", ""},
+	    {kPlayerInterface, "Stop", ""},
+	    {kPlayerInterface, "Next", ""},
+	    {kPlayerInterface, "Previous", ""},
+	    {kPlayerInterface, "Seek", "x"},
+	    {kPlayerInterface, "SetPosition", "ox"},
+	    {kPlayerInterface, "OpenUri", "s"},
+	};
+	const auto* known =
+	    method == nullptr
+	        ? std::end(kMethods)
+	        : std::find_if(std::begin(kMethods), std::end(kMethods),
+	                       [&](const auto& entry) { return is(entry.interface, entry.method); });
+	if (known == std::end(kMethods)) {
+		return dbus_message_new_error_printf(call, DBUS_ERROR_UNKNOWN_METHOD,
+		                                     "No method %s.%s here", interface ? interface : "",
+		                                     method ? method : "");
+	}
+	if (!dbus_message_has_signature(call, known->signature)) {
+		return dbus_message_new_error_printf(call, DBUS_ERROR_INVALID_ARGS,
+		                                     "%s takes (%s), not (%s)", method, known->signature,
+		                                     dbus_message_get_signature(call));
+	}
+	if (strcmp(known->interface, kPropertiesInterface) == 0)
+		return AnswerProperties(call, method);
+	if (is(kIntrospectableInterface, "Introspect")) {
+		DBusMessage* reply = dbus_message_new_method_return(call);
+		if (reply != nullptr)
+			dbus_message_append_args(reply, DBUS_TYPE_STRING, &kIntrospection, DBUS_TYPE_INVALID);
+		return reply;
+	}
+
 	static const struct
 	{
 		const char* method;
@@ -461,36 +689,106 @@ void BusSession::MethodCall(const char* interface, const char* method, GVariant*
 	    {"Play", kPlay}, {"Pause", kPause}, {"PlayPause", kPlayPause},
 	    {"Stop", kStop}, {"Next", kNext},   {"Previous", kPrevious},
 	};
-	if (g_strcmp0(interface, kPlayerInterface) == 0) {
-		for (const auto& plain : kPlain) {
-			if (g_strcmp0(method, plain.method) == 0)
-				Post(plain.request);
+	for (const auto& plain : kPlain) {
+		if (is(kPlayerInterface, plain.method))
+			Post(plain.request);
+	}
+	if (is(kPlayerInterface, "Seek")) {
+		dbus_int64_t offset = 0;
+		dbus_message_get_args(call, nullptr, DBUS_TYPE_INT64, &offset, DBUS_TYPE_INVALID);
+		Post(kSeek, offset);
+	} else if (is(kPlayerInterface, "SetPosition")) {
+		const char* track = nullptr;
+		dbus_int64_t position = 0;
+		dbus_message_get_args(call, nullptr, DBUS_TYPE_OBJECT_PATH, &track, DBUS_TYPE_INT64,
+		                      &position, DBUS_TYPE_INVALID);
+		bool current;
+		{
+			std::lock_guard<std::mutex> hold(fLock);
+			// A position for another track, or beyond this one, is ignored.
+			current = track != nullptr && fTrack.number != 0 && TrackPath(fTrack.number) == track &&
+			          position >= 0 && (fTrack.length <= 0 || position <= fTrack.length);
 		}
-		if (g_strcmp0(method, "Seek") == 0) {
-			gint64 offset = 0;
-			g_variant_get(parameters, "(x)", &offset);
-			Post(kSeek, offset);
-		} else if (g_strcmp0(method, "SetPosition") == 0) {
-			const gchar* track = nullptr;
-			gint64 position = 0;
-			g_variant_get(parameters, "(&ox)", &track, &position);
-			bool current;
-			{
-				std::lock_guard<std::mutex> hold(fLock);
-				// A position for another track, or beyond this one, is ignored.
-				current = fTrack.number != 0 && TrackPath(fTrack.number) == track &&
-				          position >= 0 && (fTrack.length <= 0 || position <= fTrack.length);
-			}
-			if (current)
-				Post(kSetPosition, position);
-		} else if (g_strcmp0(method, "OpenUri") == 0) {
-			g_dbus_method_invocation_return_dbus_error(
-			    invocation, "org.freedesktop.DBus.Error.NotSupported", "This player opens no URI");
-			return;
-		}
+		if (current)
+			Post(kSetPosition, position);
+	} else if (is(kPlayerInterface, "OpenUri")) {
+		return dbus_message_new_error(call, DBUS_ERROR_NOT_SUPPORTED, "This player opens no URI");
 	}
 	// Raise and Quit: the player can do neither (CanRaise and CanQuit are false).
-	g_dbus_method_invocation_return_value(invocation, nullptr);
+	return dbus_message_new_method_return(call);
+}
+
+DBusMessage* BusSession::AnswerProperties(DBusMessage* call, const char* method)
+{
+	DBusMessageIter args;
+	dbus_message_iter_init(call, &args);
+	const char* interface = nullptr;
+	dbus_message_iter_get_basic(&args, &interface);
+	const char* const* names;
+	size_t count;
+	if (strcmp(interface, kRootInterface) == 0) {
+		names = kRootProperties;
+		count = std::size(kRootProperties);
+	} else if (strcmp(interface, kPlayerInterface) == 0) {
+		names = kPlayerProperties;
+		count = std::size(kPlayerProperties);
+	} else {
+		return dbus_message_new_error_printf(call, DBUS_ERROR_UNKNOWN_INTERFACE,
+		                                     "No interface %s here", interface);
+	}
+	if (strcmp(method, "GetAll") == 0) {
+		DBusMessage* reply = dbus_message_new_method_return(call);
+		if (reply == nullptr)
+			return nullptr;
+		DBusMessageIter iter, dict;
+		dbus_message_iter_init_append(reply, &iter);
+		dbus_message_iter_open_container(&iter, DBUS_TYPE_ARRAY, "{sv}", &dict);
+		{
+			std::lock_guard<std::mutex> hold(fLock);
+			for (size_t i = 0; i < count; i++) {
+				AppendEntry(&dict, names[i],
+				            [&](DBusMessageIter* entry) { Property(interface, names[i], entry); });
+			}
+		}
+		dbus_message_iter_close_container(&iter, &dict);
+		return reply;
+	}
+
+	const char* property = nullptr;
+	dbus_message_iter_next(&args);
+	dbus_message_iter_get_basic(&args, &property);
+	if (std::none_of(names, names + count,
+	                 [&](const char* name) { return strcmp(name, property) == 0; })) {
+		return dbus_message_new_error_printf(call, DBUS_ERROR_UNKNOWN_PROPERTY, "No property %s.%s",
+		                                     interface, property);
+	}
+	if (strcmp(method, "Get") == 0) {
+		DBusMessage* reply = dbus_message_new_method_return(call);
+		if (reply == nullptr)
+			return nullptr;
+		DBusMessageIter iter;
+		dbus_message_iter_init_append(reply, &iter);
+		std::lock_guard<std::mutex> hold(fLock);
+		Property(interface, property, &iter);
+		return reply;
+	}
+
+	// Set: only the volume can be.
+	if (strcmp(interface, kPlayerInterface) != 0 || strcmp(property, "Volume") != 0) {
+		return dbus_message_new_error_printf(call, DBUS_ERROR_PROPERTY_READ_ONLY, "%s is read-only",
+		                                     property);
+	}
+	DBusMessageIter value;
+	dbus_message_iter_next(&args);
+	dbus_message_iter_recurse(&args, &value);
+	if (dbus_message_iter_get_arg_type(&value) != DBUS_TYPE_DOUBLE) {
+		return dbus_message_new_error(call, DBUS_ERROR_INVALID_ARGS, "Volume is a double (d)");
+	}
+	double volume = 0;
+	dbus_message_iter_get_basic(&value, &volume);
+	// The program applies it and publishes the volume it took.
+	Post(kSetVolume, 0, std::max(0.0, volume));
+	return dbus_message_new_method_return(call);
 }
 
 std::string BusSession::TrackPath(uint64 number) const
@@ -508,73 +806,80 @@ bigtime_t BusSession::CurrentPosition() const
 	return std::max<bigtime_t>(0, position);
 }
 
-GVariant* BusSession::Metadata() const
+void BusSession::Metadata(DBusMessageIter* iter) const
 {
-	GVariantBuilder metadata;
-	g_variant_builder_init(&metadata, G_VARIANT_TYPE("a{sv}"));
+	DBusMessageIter variant, dict;
+	dbus_message_iter_open_container(iter, DBUS_TYPE_VARIANT, "a{sv}", &variant);
+	dbus_message_iter_open_container(&variant, DBUS_TYPE_ARRAY, "{sv}", &dict);
 	if (fTrack.number == 0) {
-		g_variant_builder_add(&metadata, "{sv}", "mpris:trackid",
-		                      g_variant_new_object_path(kNoTrack));
-		return g_variant_builder_end(&metadata);
-	}
-	g_variant_builder_add(&metadata, "{sv}", "mpris:trackid",
-	                      g_variant_new_object_path(TrackPath(fTrack.number).c_str()));
-	if (fTrack.length > 0)
-		g_variant_builder_add(&metadata, "{sv}", "mpris:length",
-		                      g_variant_new_int64(fTrack.length));
-	g_variant_builder_add(&metadata, "{sv}", "xesam:title", Utf8(fTrack.title));
-	GVariant* artist = Utf8(fTrack.artist);
-	g_variant_builder_add(&metadata, "{sv}", "xesam:artist",
-	                      g_variant_new_array(G_VARIANT_TYPE_STRING, &artist, 1));
-	g_variant_builder_add(&metadata, "{sv}", "xesam:album", Utf8(fTrack.album));
-	struct stat info;
-	if (!fTrack.artPath.empty() && stat(fTrack.artPath.c_str(), &info) == 0) {
-		if (gchar* uri = g_filename_to_uri(fTrack.artPath.c_str(), nullptr, nullptr)) {
-			g_variant_builder_add(&metadata, "{sv}", "mpris:artUrl", g_variant_new_string(uri));
-			g_free(uri);
+		AppendEntry(&dict, "mpris:trackid",
+		            [&](DBusMessageIter* entry) { AppendPath(entry, kNoTrack); });
+	} else {
+		AppendEntry(&dict, "mpris:trackid",
+		            [&](DBusMessageIter* entry) { AppendPath(entry, TrackPath(fTrack.number)); });
+		if (fTrack.length > 0) {
+			AppendEntry(&dict, "mpris:length",
+			            [&](DBusMessageIter* entry) { AppendInt64(entry, fTrack.length); });
+		}
+		AppendEntry(&dict, "xesam:title",
+		            [&](DBusMessageIter* entry) { AppendString(entry, fTrack.title); });
+		AppendEntry(&dict, "xesam:artist",
+		            [&](DBusMessageIter* entry) { AppendStrings(entry, {fTrack.artist}); });
+		AppendEntry(&dict, "xesam:album",
+		            [&](DBusMessageIter* entry) { AppendString(entry, fTrack.album); });
+		struct stat info;
+		const std::string uri = FileUri(fTrack.artPath);
+		if (!uri.empty() && stat(fTrack.artPath.c_str(), &info) == 0) {
+			AppendEntry(&dict, "mpris:artUrl",
+			            [&](DBusMessageIter* entry) { AppendString(entry, uri); });
 		}
 	}
-	return g_variant_builder_end(&metadata);
+	dbus_message_iter_close_container(&variant, &dict);
+	dbus_message_iter_close_container(iter, &variant);
 }
 
-GVariant* BusSession::Property(const char* interface, const char* property) const
+bool BusSession::Property(const char* interface, const char* property, DBusMessageIter* iter) const
 {
 	const std::string name = property;
-	if (g_strcmp0(interface, kRootInterface) == 0) {
+	if (strcmp(interface, kRootInterface) == 0) {
 		if (name == "CanQuit" || name == "CanRaise" || name == "HasTrackList")
-			return g_variant_new_boolean(FALSE);
-		if (name == "Identity")
-			return g_variant_new_string(fIdentity.c_str());
-		if (name == "DesktopEntry")
-			return g_variant_new_string(fDesktopEntry.c_str());
-		if (name == "SupportedUriSchemes" || name == "SupportedMimeTypes")
-			return g_variant_new_strv(nullptr, 0);
-		return nullptr;
+			AppendBool(iter, false);
+		else if (name == "Identity")
+			AppendString(iter, fIdentity);
+		else if (name == "DesktopEntry")
+			AppendString(iter, fDesktopEntry);
+		else if (name == "SupportedUriSchemes" || name == "SupportedMimeTypes")
+			AppendStrings(iter, {});
+		else
+			return false;
+		return true;
 	}
 	if (name == "PlaybackStatus") {
 		const char* status = fState == kPlaying  ? "Playing"
 		                     : fState == kPaused ? "Paused"
 		                                         : "Stopped";
-		return g_variant_new_string(status);
+		AppendString(iter, status);
+	} else if (name == "Rate" || name == "MinimumRate" || name == "MaximumRate") {
+		AppendDouble(iter, 1.0);
+	} else if (name == "Metadata") {
+		Metadata(iter);
+	} else if (name == "Volume") {
+		AppendDouble(iter, fVolume);
+	} else if (name == "Position") {
+		AppendInt64(iter, CurrentPosition());
+	} else {
+		const std::pair<const char*, bool> flags[] = {
+		    {"CanGoNext", fAbilities.canGoNext}, {"CanGoPrevious", fAbilities.canGoPrevious},
+		    {"CanPlay", fAbilities.canPlay},     {"CanPause", fAbilities.canPause},
+		    {"CanSeek", fAbilities.canSeek},     {"CanControl", true},
+		};
+		const auto* flag = std::find_if(std::begin(flags), std::end(flags),
+		                                [&](const auto& entry) { return name == entry.first; });
+		if (flag == std::end(flags))
+			return false;
+		AppendBool(iter, flag->second);
 	}
-	if (name == "Rate" || name == "MinimumRate" || name == "MaximumRate")
-		return g_variant_new_double(1.0);
-	if (name == "Metadata")
-		return Metadata();
-	if (name == "Volume")
-		return g_variant_new_double(fVolume);
-	if (name == "Position")
-		return g_variant_new_int64(CurrentPosition());
-	const std::pair<const char*, bool> flags[] = {
-	    {"CanGoNext", fAbilities.canGoNext}, {"CanGoPrevious", fAbilities.canGoPrevious},
-	    {"CanPlay", fAbilities.canPlay},     {"CanPause", fAbilities.canPause},
-	    {"CanSeek", fAbilities.canSeek},     {"CanControl", true},
-	};
-	for (const auto& [flag, value] : flags) {
-		if (name == flag)
-			return g_variant_new_boolean(value);
-	}
-	return nullptr;
+	return true;
 }
 
 // #pragma mark - the caller's side

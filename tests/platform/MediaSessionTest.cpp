@@ -218,6 +218,46 @@ TEST_F(MediaSessionTest, RequestsFromOutsideArePostedToTheTarget)
 	}
 }
 
+// Calls the player does not take are answered with the error that says why, and post
+// nothing.
+TEST_F(MediaSessionTest, CallsItCannotTakeAreAnsweredWithErrors)
+{
+	StartSession();
+	PublishPlaying();
+	const std::string player = "string:org.mpris.MediaPlayer2.Player";
+	const std::pair<std::string, const char*> cases[] = {
+	    {"org.freedesktop.DBus.Properties.Set " + player + " string:Volume variant:string:loud",
+	     "InvalidArgs"},
+	    {"org.freedesktop.DBus.Properties.Set " + player + " string:Rate variant:double:2",
+	     "PropertyReadOnly"},
+	    {"org.freedesktop.DBus.Properties.Get " + player + " string:Loudness", "UnknownProperty"},
+	    {"org.freedesktop.DBus.Properties.GetAll string:org.example.Nothing", "UnknownInterface"},
+	    {"org.freedesktop.DBus.Properties.Get " + player, "InvalidArgs"},
+	    {"org.mpris.MediaPlayer2.Player.Seek string:soon", "InvalidArgs"},
+	    {"org.mpris.MediaPlayer2.Player.Rewind", "UnknownMethod"},
+	    {"org.mpris.MediaPlayer2.Player.OpenUri string:file:///tmp/a.mp3", "NotSupported"},
+	};
+	for (const auto& [call, error] : cases) {
+		SCOPED_TRACE(call);
+		int status = -1;
+		const std::string output =
+		    RunCommand({"sh", "-c",
+		                "dbus-send --session --print-reply --dest=org.mpris.MediaPlayer2." + fName +
+		                    " /org/mpris/MediaPlayer2 " + call + " 2>&1"},
+		               &status);
+		EXPECT_NE(status, 0);
+		EXPECT_NE(output.find(std::string("org.freedesktop.DBus.Error.") + error),
+		          std::string::npos)
+		    << output;
+	}
+	// Still serving, and the first request posted is the next one made.
+	EXPECT_EQ(Playerctl({"status"}), "Playing");
+	Playerctl({"stop"});
+	BMessage message;
+	ASSERT_TRUE(fLooper->Next(message));
+	EXPECT_EQ(message.GetInt32(MediaSession::kRequestField, -1), MediaSession::kStop);
+}
+
 TEST_F(MediaSessionTest, ThePublishedStateIsWhatTheDesktopReads)
 {
 	StartSession();
