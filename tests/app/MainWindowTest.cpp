@@ -15,6 +15,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 #include "LoginView.h"
 #include "PandoraAPI.h"
@@ -182,13 +183,44 @@ TEST_F(AppTest, ARememberedSignInRunsByItselfAtStart)
 	}
 }
 
-TEST_F(AppTest, AnUntickedBoxLeavesSavedCredentialsAlone)
+// Signing out, or signing in with the box unticked, forgets the remembered sign-in: the
+// next start shows the form and asks the service nothing.
+TEST_F(AppTest, SignOutAndAnUntickedBoxForgetTheRememberedSignIn)
 {
+	const std::string credentials = fHome + "/config/settings/Wrenfold/credentials";
+	const struct
+	{
+		const char* name;
+		bool remember;
+		bool signOut;
+	} cases[] = {
+	    {"signed in without Remember me", false, false},
+	    {"signed out", true, true},
+	};
 	StartService();
-	StartProgram();
-	SignIn(kEmail, "demo", false);
-	ASSERT_TRUE(WaitFor([&] { return Status() == "Select a station."; }));
-	EXPECT_EQ(ReadFile(fHome + "/config/settings/Wrenfold/credentials"), "");
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		StartProgram();
+		// Remembered from an earlier start.
+		PandoraAPI earlier;
+		ASSERT_TRUE(earlier.SaveCredentials(kEmail, "demo"));
+		SignIn(kEmail, "demo", c.remember);
+		ASSERT_TRUE(WaitFor([&] { return Status() == "Select a station."; })) << Status();
+		if (c.signOut) {
+			ASSERT_TRUE(WaitFor([&] { return !ReadFile(credentials).empty(); }));
+			ClickButtonLabelled("Sign Out");
+		}
+		EXPECT_TRUE(WaitFor([&] { return access(credentials.c_str(), F_OK) != 0; }));
+		QuitProgram();
+
+		fService->ClearRequests();
+		StartProgram();
+		ASSERT_TRUE(WaitUntilIdle(fWindow));
+		EXPECT_TRUE(FormShown());
+		EXPECT_EQ(FormMessage(), "");
+		EXPECT_EQ(CountRequests("auth.userLogin"), 0);
+		QuitProgram();
+	}
 }
 
 // The rows show the names as a person reads them: the service's escapes decoded.
@@ -231,6 +263,8 @@ TEST_F(AppTest, SignOutShowsTheFormAndForgetsTheStations)
 	ASSERT_TRUE(fWindow->Lock());
 	auto* form = static_cast<LoginView*>(fWindow->FindView("loginView"));
 	EXPECT_TRUE(form->SignInButton()->IsEnabled());
+	EXPECT_STREQ(form->EmailField()->Text(), kEmail);
+	EXPECT_STREQ(form->PasswordField()->Text(), "") << "the password is not left in the form";
 	form->EmailField()->SetText(kEmail);
 	form->PasswordField()->SetText("demo");
 	fWindow->Unlock();
