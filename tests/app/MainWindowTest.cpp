@@ -241,8 +241,11 @@ TEST_F(AppTest, SignOutShowsTheFormAndForgetsTheStations)
 	StartService();
 	StartProgram();
 	SignInAndLoadStations();
+	// Chosen as the skinned list does; the plain list shows it too.
 	ChooseStation(1);
 	ASSERT_TRUE(WaitFor([&] { return Status().rfind("▶  ", 0) == 0; })) << Status();
+	EXPECT_EQ(StationSelected(), 1);
+	EXPECT_EQ(CountRequests("station.getPlaylist"), 1) << "marking it does not choose it again";
 
 	ClickButtonLabelled("Sign Out");
 	ASSERT_TRUE(WaitFor([&] { return FormShown(); }));
