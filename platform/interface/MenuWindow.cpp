@@ -2,6 +2,7 @@
 
 #include <Menu.h>
 #include <MenuItem.h>
+#include <MessageRunner.h>
 #include <PopUpMenu.h>
 #include <Screen.h>
 #include <SeparatorItem.h>
@@ -212,9 +213,13 @@ MenuWindow::~MenuWindow()
 
 void MenuWindow::WindowActivated(bool active)
 {
-	// Left open, it would float over the application the user went to.
+	// Left open, it would float over the application the user went to. A click into one of
+	// our own windows takes the focus too; that click closes the menu itself, and goes
+	// nowhere else, if the menu is still open when it arrives: the check waits for it.
+	fFocusCheck.reset();
 	if (!active)
-		_Finish(-1);
+		fFocusCheck =
+		    std::make_unique<BMessageRunner>(BMessenger(this), BMessage(kMsgFocusCheck), 300000, 1);
 }
 
 bool MenuWindow::QuitRequested()
@@ -229,6 +234,10 @@ void MenuWindow::MessageReceived(BMessage* message)
 	switch (message->what) {
 	case kMsgMenuClose:
 		_Finish(-1);
+		break;
+	case kMsgFocusCheck:
+		if (!IsActive())
+			_Finish(-1);
 		break;
 	case kMsgMenuPointer: {
 		int32 what = 0, buttons = 0;

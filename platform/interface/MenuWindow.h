@@ -19,6 +19,7 @@
 #include <vector>
 
 class BMenu;
+class BMessageRunner;
 class BPopUpMenu;
 class BView;
 
@@ -103,6 +104,9 @@ private:
 	bool fButtonHeld; // the opening press has not been released yet
 	bool fMoved;      // the pointer moved over the menu since it opened
 	bool fFinished;
+	// Lost the focus: closes the menu unless it is back by then.
+	std::unique_ptr<BMessageRunner> fFocusCheck;
+	static constexpr uint32 kMsgFocusCheck = '_MFC';
 };
 
 } // namespace wf
