@@ -2,13 +2,13 @@
 
 #include <Menu.h>
 #include <MenuItem.h>
-#include <MessageRunner.h>
 #include <PopUpMenu.h>
 #include <Screen.h>
 #include <SeparatorItem.h>
 #include <View.h>
 
 #include "interface/MenuTracking.h"
+#include "interface/WindowPort.h"
 
 #include <algorithm>
 #include <cmath>
@@ -214,12 +214,12 @@ MenuWindow::~MenuWindow()
 void MenuWindow::WindowActivated(bool active)
 {
 	// Left open, it would float over the application the user went to. A click into one of
-	// our own windows takes the focus too; that click closes the menu itself, and goes
-	// nowhere else, if the menu is still open when it arrives: the check waits for it.
-	fFocusCheck.reset();
-	if (!active)
-		fFocusCheck =
-		    std::make_unique<BMessageRunner>(BMessenger(this), BMessage(kMsgFocusCheck), 300000, 1);
+	// our own windows closes it as a click outside, which also keeps the click from them.
+	bool focusStaysHere = false;
+	if (CurrentMessage() != nullptr)
+		CurrentMessage()->FindBool(wf::kFieldFocusStaysHere, &focusStaysHere);
+	if (!active && !focusStaysHere)
+		_Finish(-1);
 }
 
 bool MenuWindow::QuitRequested()
@@ -234,10 +234,6 @@ void MenuWindow::MessageReceived(BMessage* message)
 	switch (message->what) {
 	case kMsgMenuClose:
 		_Finish(-1);
-		break;
-	case kMsgFocusCheck:
-		if (!IsActive())
-			_Finish(-1);
 		break;
 	case kMsgMenuPointer: {
 		int32 what = 0, buttons = 0;

@@ -19,7 +19,6 @@
 #include <vector>
 
 class BMenu;
-class BMessageRunner;
 class BPopUpMenu;
 class BView;
 
@@ -104,9 +103,6 @@ private:
 	bool fButtonHeld; // the opening press has not been released yet
 	bool fMoved;      // the pointer moved over the menu since it opened
 	bool fFinished;
-	// Lost the focus: closes the menu unless it is back by then.
-	std::unique_ptr<BMessageRunner> fFocusCheck;
-	static constexpr uint32 kMsgFocusCheck = '_MFC';
 };
 
 } // namespace wf
