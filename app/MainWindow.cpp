@@ -455,8 +455,11 @@ void MainWindow::_HandleStationChosen(BMessage* message)
 	SetStatus("Fetching playlist…");
 	// It asks for the station's first playlist.
 	fPlayback.SetStation(token);
-	if (row >= 0)
+	if (row >= 0) {
+		// Both lists show the station, whichever it was chosen in.
+		fPanel->MarkStation(row);
 		fSkinMode.MarkStation(row);
+	}
 }
 
 void MainWindow::_HandleVolume(BMessage* message)

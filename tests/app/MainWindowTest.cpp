@@ -13,8 +13,10 @@
 #include <TextControl.h>
 #include <TextView.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <unistd.h>
 
 #include "LoginView.h"
@@ -241,8 +243,11 @@ TEST_F(AppTest, SignOutShowsTheFormAndForgetsTheStations)
 	StartService();
 	StartProgram();
 	SignInAndLoadStations();
+	// Chosen as the skinned list does; the plain list shows it too.
 	ChooseStation(1);
 	ASSERT_TRUE(WaitFor([&] { return Status().rfind("▶  ", 0) == 0; })) << Status();
+	EXPECT_EQ(StationSelected(), 1);
+	EXPECT_EQ(CountRequests("station.getPlaylist"), 1) << "marking it does not choose it again";
 
 	ClickButtonLabelled("Sign Out");
 	ASSERT_TRUE(WaitFor([&] { return FormShown(); }));
@@ -503,7 +508,17 @@ TEST_F(AppTest, AnArchiveThatCannotBeLoadedShowsTheSkinAlert)
 	ASSERT_EQ(shown->CountButtons(), 1);
 	EXPECT_STREQ(shown->ButtonAt(0)->Label(), "OK");
 	alert->Unlock();
+	// The window is not held while the alert waits: a track playing would go on into the
+	// next one, and the window would answer.
+	BMessage probe('Err_');
+	probe.AddString("e", "still answering");
+	fWindow->PostMessage(&probe);
+	std::atomic<bool> answered{false};
+	std::thread reader(
+	    [&] { answered = WaitFor([&] { return Status() == "still answering"; }, 5); });
+	EXPECT_TRUE(WaitFor([&] { return answered.load(); }, 6));
 	KeyPress(alert, B_ENTER);
+	reader.join();
 	EXPECT_TRUE(WaitUntilGone(alert));
 	// The plain window carries on as it was.
 	ASSERT_TRUE(WaitUntilIdle(fWindow));
