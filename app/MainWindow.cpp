@@ -34,11 +34,6 @@ MainWindow::MainWindow()
 	BuildUI();
 	SetSizeLimits(kLoginSize.x, 32767, kLoginSize.y, 32767);
 
-	// The remembered sign-in is read beside the first frame: on a desktop the key store's
-	// answer takes several round trips on the session bus. It fills the form and signs in
-	// when it comes ('Cred').
-	fCalls.AsyncLoadCredentials();
-
 	CenterOnScreen();
 	Show();
 	// Handled after the update that draws the first frame.
@@ -136,7 +131,13 @@ void MainWindow::MessageReceived(BMessage* message)
 		break;
 	}
 	case kMsgDesktopStart:
+		// What follows maps a dozen libraries on other threads (the desktop-bus module, the
+		// TLS add-on); beside the display thread's making and showing of the window they held
+		// the first frame up by 3-4 ms, so they wait until it is on the screen.
+		Sync();
 		be_app->PostMessage(kMsgFirstFrame);
+		// The remembered sign-in fills the form and signs in when it comes ('Cred').
+		fCalls.AsyncLoadCredentials();
 		fDesktop.Start();
 		_PublishToDesktop();
 		break;
@@ -407,6 +408,8 @@ void MainWindow::_HandleLogout()
 	fAddedNotice.clear();
 	// The button was disabled by the sign-in that succeeded; the form must take another.
 	fLoginView->SignInButton()->SetEnabled(true);
+	// Signed out, the next one to sit down types the password again.
+	fLoginView->PasswordField()->SetText("");
 	ShowLogin();
 	SetStatus("Signed out.");
 }
@@ -452,8 +455,11 @@ void MainWindow::_HandleStationChosen(BMessage* message)
 	SetStatus("Fetching playlist…");
 	// It asks for the station's first playlist.
 	fPlayback.SetStation(token);
-	if (row >= 0)
+	if (row >= 0) {
+		// Both lists show the station, whichever it was chosen in.
+		fPanel->MarkStation(row);
 		fSkinMode.MarkStation(row);
+	}
 }
 
 void MainWindow::_HandleVolume(BMessage* message)

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -229,6 +230,22 @@ void DisplaySdl::Present(int32 id, const uint8* bits, int32 bytesPerRow, int32 w
 	Wake();
 }
 
+void DisplaySdl::Sync(int32 id, bigtime_t timeout)
+{
+	if (fPumpThread.load() == std::this_thread::get_id())
+		return;
+	std::unique_lock<std::mutex> lock(fPixelLock);
+	auto pending = [&] {
+		auto it = fPixels.find(id);
+		return it != fPixels.end() && (it->second.dirty || !it->second.waiting.IsEmpty());
+	};
+	if (!pending())
+		return;
+	fSyncWaiters++;
+	fPixelsPut.wait_for(lock, std::chrono::microseconds(timeout), [&] { return !pending(); });
+	fSyncWaiters--;
+}
+
 void DisplaySdl::GetScreenFrame(int32* left, int32* top, int32* width, int32* height)
 {
 	SDL_Rect bounds;
@@ -265,6 +282,7 @@ void DisplaySdl::Wake()
 
 void DisplaySdl::Pump(bigtime_t timeout)
 {
+	fPumpThread = std::this_thread::get_id();
 	_ApplyRequests();
 	_PresentDirty();
 	_ApplyDeferred();
@@ -298,6 +316,10 @@ void DisplaySdl::_ApplyDeferred()
 			waiting = waiting || native.moveDue;
 			continue;
 		}
+		if (native.xSetUpDue) {
+			native.xSetUpDue = false;
+			_SetUpX(id, native.xWindow);
+		}
 		if (native.limitsDue) {
 			native.limitsDue = false;
 			_SetSizeLimits(native.window, native.due);
@@ -312,6 +334,26 @@ void DisplaySdl::_ApplyDeferred()
 		fClipboardDue = false;
 		_ReadClipboard();
 	}
+}
+
+void DisplaySdl::_SetUpX(int32 id, unsigned long xWindow)
+{
+	Display* display = static_cast<Display*>(fXDisplay);
+	XWindowAttributes attributes;
+	if (XGetWindowAttributes(display, xWindow, &attributes) == 0)
+		return;
+	// SDL lets the pointer go on every crossing into the window, which a window dragged
+	// along under the pointer makes all the time.
+	XSelectInput(display, xWindow,
+	             attributes.your_event_mask & ~(EnterWindowMask | LeaveWindowMask));
+	const Visual* visual = attributes.visual;
+	if (attributes.depth != 24 || visual->red_mask != 0xff0000 || visual->green_mask != 0xff00 ||
+	    visual->blue_mask != 0xff || !_OpenPutConnection())
+		return;
+	std::lock_guard<std::mutex> lock(fPixelLock);
+	auto pixels = fPixels.find(id);
+	if (pixels != fPixels.end())
+		pixels->second.xWindow = xWindow;
 }
 
 bool DisplaySdl::_WaitForX(int waitMs)
@@ -433,26 +475,9 @@ void DisplaySdl::_ApplyRequests()
 				SDL_VERSION(&info.version);
 				if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
 					native.xWindow = info.info.x11.window;
+					native.xSetUpDue = true;
 					fXDisplay = info.info.x11.display;
 					fOwnWait = fWakeFd >= 0;
-					// SDL lets the pointer go on every crossing into the window, which a
-					// window dragged along under the pointer makes all the time.
-					XWindowAttributes attributes;
-					if (XGetWindowAttributes(info.info.x11.display, native.xWindow, &attributes) !=
-					    0) {
-						XSelectInput(info.info.x11.display, native.xWindow,
-						             attributes.your_event_mask &
-						                 ~(EnterWindowMask | LeaveWindowMask));
-						const Visual* visual = attributes.visual;
-						if (attributes.depth == 24 && visual->red_mask == 0xff0000 &&
-						    visual->green_mask == 0xff00 && visual->blue_mask == 0xff &&
-						    _OpenPutConnection()) {
-							std::lock_guard<std::mutex> lock(fPixelLock);
-							auto pixels = fPixels.find(request.id);
-							if (pixels != fPixels.end())
-								pixels->second.xWindow = native.xWindow;
-						}
-					}
 				}
 				_SetXTitle(native.xWindow, s.title);
 				native.limitsDue = true;
@@ -659,6 +684,8 @@ void DisplaySdl::_PresentDirty()
 		SDL_Rect rect = {pixels.left, pixels.top, w, h};
 		SDL_UpdateWindowSurfaceRects(native->second.window, &rect, 1);
 	}
+	if (fSyncWaiters > 0)
+		fPixelsPut.notify_all();
 }
 
 bool DisplaySdl::_OpenPutConnection()
@@ -1199,6 +1226,10 @@ void DisplaySdl::_HandleEvent(const SDL_Event& event)
 			break;
 		case SDL_WINDOWEVENT_FOCUS_LOST:
 			input.kind = DisplayInput::kDeactivated;
+			// X sends the focus's leaving and its arrival together; SDL has taken in both.
+			input.focusStaysHere =
+			    SDL_GetKeyboardFocus() != nullptr &&
+			    SDL_GetKeyboardFocus() != SDL_GetWindowFromID(event.window.windowID);
 			break;
 		case SDL_WINDOWEVENT_MOVED:
 			input.kind = DisplayInput::kMovedByUser;

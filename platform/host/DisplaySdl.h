@@ -12,8 +12,10 @@
 #include "DisplayServer.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct SDL_Window;
@@ -34,6 +36,7 @@ public:
 
 	void Present(int32 id, const uint8* bits, int32 bytesPerRow, int32 width, int32 height,
 	             int32 left, int32 top, int32 right, int32 bottom) override;
+	void Sync(int32 id, bigtime_t timeout) override;
 	void GetScreenFrame(int32* left, int32* top, int32* width, int32* height) override;
 	void Pump(bigtime_t timeout) override;
 	void Wake() override;
@@ -124,11 +127,12 @@ private:
 		// echoes are not the user's doing.
 		std::deque<std::pair<int32, int32>> pendingMoves;
 		std::deque<std::pair<int32, int32>> pendingSizes;
-		// Until the window's first frame is on the screen, its size limits and the move
-		// that puts it back where asked once it is mapped wait (with the settings they
-		// take): each costs SDL round trips and a move of the window, which the first frame
-		// has no need to wait for (see _ApplyDeferred).
+		// Until the window's first frame is on the screen, its size limits, the move that
+		// puts it back where asked once it is mapped (with the settings they take) and, on
+		// X, _SetUpX wait: each costs round trips (the limits and the move a move of the
+		// window too), which the first frame has no need to wait for (see _ApplyDeferred).
 		bool presented = false;
+		bool xSetUpDue = false; // _SetUpX
 		bool limitsDue = false;
 		bool moveDue = false;
 		DisplayWindowSettings due;
@@ -151,6 +155,9 @@ private:
 	// first reading of the desktop's clipboard once no window shown waits for its first
 	// frame any more.
 	void _ApplyDeferred();
+	// On X, once the window's first frame is up: keeps crossings from SDL and, where the
+	// window's visual has our pixels' layout, lets small changes go on our own connection.
+	void _SetUpX(int32 id, unsigned long xWindow);
 	// On X: opens the connection for our own puts, once; false when there is none.
 	bool _OpenPutConnection();
 	// With fPixelLock: sends a rectangle of the surface to X on that connection, waiting for
@@ -196,6 +203,10 @@ private:
 
 	std::mutex fPixelLock;
 	std::map<int32, Pixels> fPixels; // guarded by fPixelLock
+	// Signalled when the main thread has put pixels that waited for it (Sync).
+	std::condition_variable fPixelsPut;
+	int32 fSyncWaiters = 0; // guarded by fPixelLock
+	std::atomic<std::thread::id> fPumpThread{};
 	// A second connection to X (XCB, for pixels only), used under fPixelLock by the thread
 	// that presents: a window drawing 25 times a second then wakes no display thread, and
 	// SDL's update (a round trip per present) is left for large changes. Its requests are

@@ -47,6 +47,8 @@ struct DisplayInput
 	// A pointer event that reaches the window only because one of its views listens to
 	// every pointer event (BView::SetEventMask); it is over another window or none.
 	bool listenerOnly = false;
+	// A deactivation because another window of this program took the focus.
+	bool focusStaysHere = false;
 	uint32 buttons = 0;
 	uint32 modifiers = 0;
 	int32 clicks = 0;
@@ -116,6 +118,10 @@ public:
 	// of a B_RGB32 buffer of width × height pixels has changed.
 	virtual void Present(int32 id, const uint8* bits, int32 bytesPerRow, int32 width, int32 height,
 	                     int32 left, int32 top, int32 right, int32 bottom) = 0;
+	// Returns once what window id has presented so far is on the screen, or after
+	// `timeout` microseconds (the thread that puts it may be waiting for the caller). At
+	// once where a present is done when it returns (headless), and on the pumping thread.
+	virtual void Sync(int32 id, bigtime_t timeout) {}
 
 	// The screen's left-top corner on the desktop and its size in pixels.
 	virtual void GetScreenFrame(int32* left, int32* top, int32* width, int32* height) = 0;

@@ -161,6 +161,8 @@ public:
 
 	void UpdateIfNeeded();
 	void Flush() const;
+	// Returns once what the window has drawn so far is on the screen (on a real display at
+	// most 0.5 s later: the display thread may be waiting for this window).
 	void Sync() const;
 	void DisableUpdates();
 	void EnableUpdates();

@@ -630,6 +630,8 @@ void BWindow::Flush() const
 
 void BWindow::Sync() const
 {
+	// The display thread may itself be waiting for this window's lock.
+	fPort->Server()->Sync(fPort->Id(), 500000);
 }
 
 void BWindow::DisableUpdates()

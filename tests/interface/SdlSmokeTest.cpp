@@ -33,6 +33,10 @@
 #include <thread>
 #include <vector>
 
+// Last: its macros (None, Bool) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace wf::testing {
 namespace {
 
@@ -218,6 +222,86 @@ TEST_F(SdlSmoke, RealWindowShowsWhatTheHeadlessWindowDraws)
 	for (size_t i = 0; i < shot.size(); i++)
 		differ += (virtualPixels[i] & 0xffffff) != shot[i];
 	EXPECT_EQ(differ, 0u);
+}
+
+// Looks at the screen from its own thread when it handles kLook: after Sync() its first frame
+// must be there, though the thread that puts it up runs on its own.
+class SyncWindow : public BWindow
+{
+public:
+	static constexpr uint32 kLook = 'look';
+	// Apart from the other tests' windows, which may be up at the same time.
+	static constexpr BRect kSyncFrame = BRect(1100, 100, 1299, 219);
+
+	SyncWindow(const char* display, std::atomic<bool>* deleted)
+	    : BWindow(kSyncFrame, "sync", B_TITLED_WINDOW, B_NOT_RESIZABLE), fX(XOpenDisplay(display)),
+	      fDeleted(deleted)
+	{
+		AddChild(new ShapesView(Bounds()));
+	}
+
+	~SyncWindow() override
+	{
+		if (fX != nullptr)
+			XCloseDisplay(fX);
+		*fDeleted = true;
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what != kLook) {
+			BWindow::MessageReceived(message);
+			return;
+		}
+		looking = true;
+		Sync();
+		// Straight from the X server: a screenshot tool would take long enough for the frame
+		// to come up meanwhile.
+		int32 width = 0, height = 0;
+		std::vector<uint32> drawn = ReadPixels(this, &width, &height);
+		size_t differ = drawn.size();
+		XImage* image = fX != nullptr
+		                    ? XGetImage(fX, DefaultRootWindow(fX), (int)kSyncFrame.left,
+		                                (int)kSyncFrame.top, width, height, AllPlanes, ZPixmap)
+		                    : nullptr;
+		if (image != nullptr) {
+			differ = 0;
+			for (int32 y = 0; y < height; y++)
+				for (int32 x = 0; x < width; x++)
+					differ +=
+					    (drawn[y * width + x] & 0xffffff) != (XGetPixel(image, x, y) & 0xffffff);
+			XDestroyImage(image);
+		}
+		mismatches = differ;
+		looked = true;
+	}
+
+	std::atomic<bool> looking{false};
+	std::atomic<bool> looked{false};
+	std::atomic<size_t> mismatches{0};
+
+private:
+	Display* fX;
+	std::atomic<bool>* fDeleted;
+};
+
+TEST_F(SdlSmoke, SyncReturnsOnceTheFirstFrameIsOnTheScreen)
+{
+	std::atomic<bool> deleted{false};
+	SyncWindow* window = new SyncWindow(fDisplay, &deleted);
+	window->Show();
+	// Handled right after the update that draws the first frame, as the program's own start.
+	window->PostMessage(SyncWindow::kLook);
+	// Nothing is put on the screen until the window has waited a while for it.
+	bigtime_t limit = system_time() + 15000000;
+	while (!window->looking && system_time() < limit)
+		snooze(1000);
+	snooze(50000);
+	while (!window->looked && system_time() < limit)
+		fSdl->Pump(2000);
+	EXPECT_TRUE(window->looked);
+	EXPECT_EQ(window->mismatches, 0u);
+	CloseAndWait(window, deleted, fSdl);
 }
 
 // Records what reaches it from the real pointer and keyboard.
