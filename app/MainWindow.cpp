@@ -408,6 +408,8 @@ void MainWindow::_HandleLogout()
 	fAddedNotice.clear();
 	// The button was disabled by the sign-in that succeeded; the form must take another.
 	fLoginView->SignInButton()->SetEnabled(true);
+	// Signed out, the next one to sit down types the password again.
+	fLoginView->PasswordField()->SetText("");
 	ShowLogin();
 	SetStatus("Signed out.");
 }
@@ -453,8 +455,11 @@ void MainWindow::_HandleStationChosen(BMessage* message)
 	SetStatus("Fetching playlist…");
 	// It asks for the station's first playlist.
 	fPlayback.SetStation(token);
-	if (row >= 0)
+	if (row >= 0) {
+		// Both lists show the station, whichever it was chosen in.
+		fPanel->MarkStation(row);
 		fSkinMode.MarkStation(row);
+	}
 }
 
 void MainWindow::_HandleVolume(BMessage* message)

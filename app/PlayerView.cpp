@@ -1,6 +1,7 @@
 #include "PlayerView.h"
 
 #include <cstdio>
+#include <functional>
 
 #include <Box.h>
 #include <Button.h>
@@ -105,14 +106,26 @@ void PlayerView::SetStations(const std::vector<PandoraStation>& stations, int32 
 {
 	// The old row deselected and the current one selected again are not the user's choice:
 	// the list tells nobody meanwhile.
+	_Quietly([&] {
+		ClearStations();
+		for (const std::string& text : RowTexts(stations))
+			fStationList->AddItem(new BStringItem(text.c_str()));
+		if (current >= 0)
+			fStationList->Select(current);
+	});
+}
+
+void PlayerView::MarkStation(int32 row)
+{
+	_Quietly([&] { fStationList->Select(row); });
+}
+
+void PlayerView::_Quietly(const std::function<void()>& change)
+{
 	BMessage* message = fStationList->SelectionMessage();
 	BMessage* kept = message != nullptr ? new BMessage(*message) : nullptr;
 	fStationList->SetSelectionMessage(nullptr);
-	ClearStations();
-	for (const std::string& text : RowTexts(stations))
-		fStationList->AddItem(new BStringItem(text.c_str()));
-	if (current >= 0)
-		fStationList->Select(current);
+	change();
 	fStationList->SetSelectionMessage(kept);
 }
 

@@ -7,6 +7,7 @@
 // clock, the playing state, the stations, the status) on its own thread, under its lock.
 // A child of the window, which owns it; the panel owns its views and the list's items.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ public:
 	void ClearStations();
 	// The selected row, -1 when none.
 	int32 SelectedStation() const;
+	// Selects row (chosen elsewhere: the skinned list) without sending the selection.
+	void MarkStation(int32 row);
 
 	// The track's texts and rating; the clock at "0:00 / …". The cover stays until SetArt.
 	void ShowTrack(const TrackInfo& track);
@@ -63,6 +66,9 @@ public:
 	void ShowPlaybackControls(bool shown);
 
 private:
+	// Runs change with the station list sending no selection message.
+	void _Quietly(const std::function<void()>& change);
+
 	BListView* fStationList;
 	NowPlayingView* fNowPlaying;
 	BSlider* fProgress;

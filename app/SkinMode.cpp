@@ -99,7 +99,9 @@ bool SkinMode::Load(const char* path)
 	std::string text = "Could not load skin. Make sure it's a valid .wsz file.";
 	if (!fSkin.gaps.Empty())
 		text += "\n" + fSkin.gaps.Text();
-	_NewAlert(text)->Go();
+	// Not waited for either: the window thread that waited handled nothing meanwhile, so a
+	// track played out and the next one never started while the alert was up.
+	_NewAlert(text)->Go(nullptr);
 	return false;
 }
 

@@ -1,5 +1,5 @@
 // The caller's side of the desktop-bus module (DesktopBus.h): loading it, and MediaSession
-// and the Secret Service calls handed on to it.
+// handed on to it.
 #include "DesktopBus.h"
 
 #include <Message.h>
@@ -23,25 +23,6 @@ const DesktopBus* LoadDesktopBus()
 			bus = reinterpret_cast<const DesktopBus* (*)()>(entry)();
 	});
 	return bus;
-}
-
-status_t SecretServiceStore(const SecretEntry& entry, const std::string& password)
-{
-	const DesktopBus* bus = LoadDesktopBus();
-	return bus != nullptr ? bus->store(entry, password) : B_ERROR;
-}
-
-status_t SecretServiceLookup(const SecretEntry& wanted, bool secondaryOptional, SecretEntry* found,
-                             std::string* password)
-{
-	const DesktopBus* bus = LoadDesktopBus();
-	return bus != nullptr ? bus->lookup(wanted, secondaryOptional, found, password) : B_ERROR;
-}
-
-status_t SecretServiceRemove(const SecretEntry& entry)
-{
-	const DesktopBus* bus = LoadDesktopBus();
-	return bus != nullptr ? bus->remove(entry) : B_ERROR;
 }
 
 } // namespace BPrivate

@@ -1,12 +1,9 @@
-// Private to the kits: the desktop's session-bus services, MediaSession and the Secret
-// Service client behind BKeyStore, are a module of their own (libwf_desktop_bus.so) that is
-// loaded on first use. GLib, GIO and libsecret are a dozen libraries whose symbols a
-// program that links them binds before main, some 3 ms of every start, and the first frame
-// needs none of them.
+// Private to the kits: the desktop's media session on the session bus, MediaSession, is a
+// module of their own (libwf_desktop_bus.so) that is loaded on first use: the first frame
+// does not need it.
 //
 // The module uses no kit: what it hands back crosses as plain values. Without the module
-// the media session shows nothing and the key store's calls fail as without a Secret
-// Service.
+// the media session shows nothing.
 //
 // Threads: LoadDesktopBus() may be called from any thread; the module is loaded once.
 #ifndef WF_DESKTOP_BUS_H
@@ -16,8 +13,6 @@
 
 #include <functional>
 #include <string>
-
-#include "SecretService.h"
 
 namespace BPrivate {
 
@@ -43,10 +38,6 @@ struct DesktopBus
 {
 	BusMediaSession* (*newMediaSession)(const char* name, const char* identity,
 	                                    const char* desktopEntry, BusRequestHandler handler);
-	status_t (*store)(const SecretEntry& entry, const std::string& password);
-	status_t (*lookup)(const SecretEntry& wanted, bool secondaryOptional, SecretEntry* found,
-	                   std::string* password);
-	status_t (*remove)(const SecretEntry& entry);
 };
 
 // The module's calls; null when the module cannot be loaded.

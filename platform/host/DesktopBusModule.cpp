@@ -7,8 +7,6 @@ BPrivate::BusMediaSession* NewBusMediaSession(const char* name, const char* iden
 
 extern "C" __attribute__((visibility("default"))) const BPrivate::DesktopBus* wf_desktop_bus()
 {
-	static const BPrivate::DesktopBus bus = {NewBusMediaSession, BPrivate::SecretServiceStore,
-	                                         BPrivate::SecretServiceLookup,
-	                                         BPrivate::SecretServiceRemove};
+	static const BPrivate::DesktopBus bus = {NewBusMediaSession};
 	return &bus;
 }

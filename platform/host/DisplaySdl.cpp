@@ -1226,6 +1226,10 @@ void DisplaySdl::_HandleEvent(const SDL_Event& event)
 			break;
 		case SDL_WINDOWEVENT_FOCUS_LOST:
 			input.kind = DisplayInput::kDeactivated;
+			// X sends the focus's leaving and its arrival together; SDL has taken in both.
+			input.focusStaysHere =
+			    SDL_GetKeyboardFocus() != nullptr &&
+			    SDL_GetKeyboardFocus() != SDL_GetWindowFromID(event.window.windowID);
 			break;
 		case SDL_WINDOWEVENT_MOVED:
 			input.kind = DisplayInput::kMovedByUser;

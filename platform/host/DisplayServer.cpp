@@ -251,11 +251,13 @@ void DisplayServer::_SetFocus(int32 window)
 	DisplayInput input;
 	auto old = fWindows.find(fFocusWindow);
 	fFocusWindow = window;
+	auto now = fWindows.find(window);
 	if (old != fWindows.end()) {
 		input.kind = DisplayInput::kDeactivated;
+		input.focusStaysHere = now != fWindows.end();
 		old->second.client->DisplayEvent(input);
+		input.focusStaysHere = false;
 	}
-	auto now = fWindows.find(window);
 	if (now != fWindows.end()) {
 		input.kind = DisplayInput::kActivated;
 		now->second.client->DisplayEvent(input);

@@ -47,6 +47,8 @@ struct DisplayInput
 	// A pointer event that reaches the window only because one of its views listens to
 	// every pointer event (BView::SetEventMask); it is over another window or none.
 	bool listenerOnly = false;
+	// A deactivation because another window of this program took the focus.
+	bool focusStaysHere = false;
 	uint32 buttons = 0;
 	uint32 modifiers = 0;
 	int32 clicks = 0;

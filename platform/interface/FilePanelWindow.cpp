@@ -45,7 +45,7 @@ std::string Lowered(std::string text)
 FilePanelWindow::FilePanelWindow(const std::string& folder, BMessenger target, BMessage message,
                                  bool hideWhenDone)
     : BWindow(BRect(0, 0, kWidth - 1, kHeight - 1), "Open", B_TITLED_WINDOW_LOOK,
-              B_NORMAL_WINDOW_FEEL, B_NOT_ZOOMABLE),
+              B_NORMAL_WINDOW_FEEL, B_NOT_ZOOMABLE | B_CLOSE_ON_ESCAPE),
       fTarget(target), fMessage(message), fHideWhenDone(hideWhenDone), fMayQuit(false),
       fLastTyped(0)
 {
@@ -101,8 +101,8 @@ void FilePanelWindow::_ClearList()
 
 void FilePanelWindow::DispatchMessage(BMessage* message, BHandler* handler)
 {
-	// A quit request through the queue is the window's close button: it only hides the
-	// panel. The application quitting asks QuitRequested directly, and the window goes.
+	// A quit request through the queue is the window's close button or Escape: it only
+	// hides the panel. The application quitting asks QuitRequested directly, and the window goes.
 	if (message->what == B_QUIT_REQUESTED && handler == this && !fMayQuit) {
 		_Cancel();
 		return;

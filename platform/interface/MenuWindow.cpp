@@ -8,6 +8,7 @@
 #include <View.h>
 
 #include "interface/MenuTracking.h"
+#include "interface/WindowPort.h"
 
 #include <algorithm>
 #include <cmath>
@@ -212,8 +213,12 @@ MenuWindow::~MenuWindow()
 
 void MenuWindow::WindowActivated(bool active)
 {
-	// Left open, it would float over the application the user went to.
-	if (!active)
+	// Left open, it would float over the application the user went to. A click into one of
+	// our own windows closes it as a click outside, which also keeps the click from them.
+	bool focusStaysHere = false;
+	if (CurrentMessage() != nullptr)
+		CurrentMessage()->FindBool(wf::kFieldFocusStaysHere, &focusStaysHere);
+	if (!active && !focusStaysHere)
 		_Finish(-1);
 }
 

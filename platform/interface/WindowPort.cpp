@@ -103,6 +103,8 @@ void WindowPort::DisplayEvent(const DisplayInput& input)
 	case DisplayInput::kDeactivated:
 		message.what = B_WINDOW_ACTIVATED;
 		message.AddBool("active", input.kind == DisplayInput::kActivated);
+		if (input.focusStaysHere)
+			message.AddBool(kFieldFocusStaysHere, true);
 		break;
 	case DisplayInput::kMovedByUser:
 		message.what = B_WINDOW_MOVED;

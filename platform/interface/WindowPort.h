@@ -28,6 +28,8 @@ enum
 
 // A pointer message for the window's pointer listeners only (the pointer is elsewhere).
 constexpr char kFieldListenerOnly[] = "_wf:listener_only";
+// In B_WINDOW_ACTIVATED: the focus went to another window of this program.
+constexpr char kFieldFocusStaysHere[] = "_wf:focus_stays_here";
 
 class WindowPort : public DisplayClient
 {

@@ -1,5 +1,7 @@
 #include <KeyStore.h>
 
+#include <string.h>
+
 #include "host/SecretService.h"
 
 using BPrivate::SecretEntry;
@@ -60,11 +62,13 @@ status_t BKeyStore::GetKey(const char* keyring, BKeyType type, const char* ident
 	std::string password;
 	status_t status = BPrivate::SecretServiceLookup(
 	    wanted, secondaryIdentifierOptional || secondaryIdentifier == NULL, &found, &password);
-	if (status != B_OK)
-		return status;
-	BPasswordKey& passwordKey = static_cast<BPasswordKey&>(key);
-	return passwordKey.SetTo(password.c_str(), (BKeyPurpose)found.purpose, found.identifier.c_str(),
-	                         found.secondary.c_str());
+	if (status == B_OK) {
+		status = static_cast<BPasswordKey&>(key).SetTo(password.c_str(), (BKeyPurpose)found.purpose,
+		                                               found.identifier.c_str(),
+		                                               found.secondary.c_str());
+	}
+	explicit_bzero(password.data(), password.size());
+	return status;
 }
 
 status_t BKeyStore::AddKey(const BKey& key)
@@ -83,7 +87,10 @@ status_t BKeyStore::AddKey(const char* keyring, const BKey& key)
 	entry.purpose = key.Purpose();
 	entry.identifier = key.fIdentifier;
 	entry.secondary = key.fSecondaryIdentifier;
-	return BPrivate::SecretServiceStore(entry, static_cast<const BPasswordKey&>(key).Password());
+	std::string password = static_cast<const BPasswordKey&>(key).Password();
+	status_t status = BPrivate::SecretServiceStore(entry, password);
+	explicit_bzero(password.data(), password.size());
+	return status;
 }
 
 status_t BKeyStore::RemoveKey(const BKey& key)

@@ -13,8 +13,11 @@
 #include <TextControl.h>
 #include <TextView.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
+#include <thread>
+#include <unistd.h>
 
 #include "LoginView.h"
 #include "PandoraAPI.h"
@@ -182,13 +185,44 @@ TEST_F(AppTest, ARememberedSignInRunsByItselfAtStart)
 	}
 }
 
-TEST_F(AppTest, AnUntickedBoxLeavesSavedCredentialsAlone)
+// Signing out, or signing in with the box unticked, forgets the remembered sign-in: the
+// next start shows the form and asks the service nothing.
+TEST_F(AppTest, SignOutAndAnUntickedBoxForgetTheRememberedSignIn)
 {
+	const std::string credentials = fHome + "/config/settings/Wrenfold/credentials";
+	const struct
+	{
+		const char* name;
+		bool remember;
+		bool signOut;
+	} cases[] = {
+	    {"signed in without Remember me", false, false},
+	    {"signed out", true, true},
+	};
 	StartService();
-	StartProgram();
-	SignIn(kEmail, "demo", false);
-	ASSERT_TRUE(WaitFor([&] { return Status() == "Select a station."; }));
-	EXPECT_EQ(ReadFile(fHome + "/config/settings/Wrenfold/credentials"), "");
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		StartProgram();
+		// Remembered from an earlier start.
+		PandoraAPI earlier;
+		ASSERT_TRUE(earlier.SaveCredentials(kEmail, "demo"));
+		SignIn(kEmail, "demo", c.remember);
+		ASSERT_TRUE(WaitFor([&] { return Status() == "Select a station."; })) << Status();
+		if (c.signOut) {
+			ASSERT_TRUE(WaitFor([&] { return !ReadFile(credentials).empty(); }));
+			ClickButtonLabelled("Sign Out");
+		}
+		EXPECT_TRUE(WaitFor([&] { return access(credentials.c_str(), F_OK) != 0; }));
+		QuitProgram();
+
+		fService->ClearRequests();
+		StartProgram();
+		ASSERT_TRUE(WaitUntilIdle(fWindow));
+		EXPECT_TRUE(FormShown());
+		EXPECT_EQ(FormMessage(), "");
+		EXPECT_EQ(CountRequests("auth.userLogin"), 0);
+		QuitProgram();
+	}
 }
 
 // The rows show the names as a person reads them: the service's escapes decoded.
@@ -209,8 +243,11 @@ TEST_F(AppTest, SignOutShowsTheFormAndForgetsTheStations)
 	StartService();
 	StartProgram();
 	SignInAndLoadStations();
+	// Chosen as the skinned list does; the plain list shows it too.
 	ChooseStation(1);
 	ASSERT_TRUE(WaitFor([&] { return Status().rfind("▶  ", 0) == 0; })) << Status();
+	EXPECT_EQ(StationSelected(), 1);
+	EXPECT_EQ(CountRequests("station.getPlaylist"), 1) << "marking it does not choose it again";
 
 	ClickButtonLabelled("Sign Out");
 	ASSERT_TRUE(WaitFor([&] { return FormShown(); }));
@@ -231,6 +268,8 @@ TEST_F(AppTest, SignOutShowsTheFormAndForgetsTheStations)
 	ASSERT_TRUE(fWindow->Lock());
 	auto* form = static_cast<LoginView*>(fWindow->FindView("loginView"));
 	EXPECT_TRUE(form->SignInButton()->IsEnabled());
+	EXPECT_STREQ(form->EmailField()->Text(), kEmail);
+	EXPECT_STREQ(form->PasswordField()->Text(), "") << "the password is not left in the form";
 	form->EmailField()->SetText(kEmail);
 	form->PasswordField()->SetText("demo");
 	fWindow->Unlock();
@@ -469,7 +508,17 @@ TEST_F(AppTest, AnArchiveThatCannotBeLoadedShowsTheSkinAlert)
 	ASSERT_EQ(shown->CountButtons(), 1);
 	EXPECT_STREQ(shown->ButtonAt(0)->Label(), "OK");
 	alert->Unlock();
+	// The window is not held while the alert waits: a track playing would go on into the
+	// next one, and the window would answer.
+	BMessage probe('Err_');
+	probe.AddString("e", "still answering");
+	fWindow->PostMessage(&probe);
+	std::atomic<bool> answered{false};
+	std::thread reader(
+	    [&] { answered = WaitFor([&] { return Status() == "still answering"; }, 5); });
+	EXPECT_TRUE(WaitFor([&] { return answered.load(); }, 6));
 	KeyPress(alert, B_ENTER);
+	reader.join();
 	EXPECT_TRUE(WaitUntilGone(alert));
 	// The plain window carries on as it was.
 	ASSERT_TRUE(WaitUntilIdle(fWindow));

@@ -13,7 +13,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 id=org.wrenfold.Wrenfold
 sizes=(16 22 24 32 48 64 128 256 512)
 
-expected=(bin/wrenfold lib/wrenfold/libwf_desktop_bus.so lib/wrenfold/libwf_tls.so
+expected=(bin/wrenfold lib/wrenfold/libwf_desktop_bus.so lib/wrenfold/libwf_secret_service.so lib/wrenfold/libwf_tls.so
 	share/applications/$id.desktop share/metainfo/$id.metainfo.xml
 	share/icons/hicolor/scalable/apps/$id.svg)
 for size in "${sizes[@]}"; do expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png"); done

@@ -215,7 +215,7 @@ TEST_F(FilePanelTest, ChoosingAFileSendsItsRefAndHidesThePanel)
 	}
 }
 
-TEST_F(FilePanelTest, CancelAndTheCloseButtonHideThePanelAndSayCancel)
+TEST_F(FilePanelTest, CancelEscapeAndTheCloseButtonHideThePanelAndSayCancel)
 {
 	ASSERT_TRUE(Press("cancel"));
 	BMessage cancel;
@@ -233,6 +233,11 @@ TEST_F(FilePanelTest, CancelAndTheCloseButtonHideThePanelAndSayCancel)
 	// Still there to be shown again.
 	fPanel->Show();
 	EXPECT_TRUE(WaitUntil([this] { return fPanel->IsShowing(); }));
+
+	fTarget->recorder.Clear();
+	KeyPress(fWindow, B_ESCAPE);
+	ASSERT_TRUE(fTarget->recorder.WaitFor(B_CANCEL));
+	EXPECT_TRUE(WaitUntil([this] { return !fPanel->IsShowing(); }));
 }
 
 } // namespace

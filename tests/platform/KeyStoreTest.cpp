@@ -2,6 +2,7 @@
 #include <OS.h>
 
 #include <gio/gio.h>
+#include <libsecret/secret.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -19,6 +20,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "BusProxy.h"
+#include "FakeSecretService.h"
 
 extern char** environ;
 
@@ -187,6 +191,59 @@ TEST_F(KeyStoreTest, SecondaryIdentifierMayBeOptional)
 	EXPECT_EQ(store.RemoveKey(key), B_OK);
 }
 
+// The schema that the versions before filed entries under, through libsecret.
+const SecretSchema* EarlierSchema()
+{
+	static const SecretSchema schema = {"org.wrenfold.KeyStore.Password",
+	                                    SECRET_SCHEMA_NONE,
+	                                    {
+	                                        {"keyring", SECRET_SCHEMA_ATTRIBUTE_STRING},
+	                                        {"purpose", SECRET_SCHEMA_ATTRIBUTE_INTEGER},
+	                                        {"identifier", SECRET_SCHEMA_ATTRIBUTE_STRING},
+	                                        {"secondary", SECRET_SCHEMA_ATTRIBUTE_STRING},
+	                                        {NULL, SECRET_SCHEMA_ATTRIBUTE_STRING},
+	                                    },
+	                                    0,
+	                                    NULL,
+	                                    NULL,
+	                                    NULL,
+	                                    NULL,
+	                                    NULL,
+	                                    NULL,
+	                                    NULL};
+	return &schema;
+}
+
+// A user's remembered sign-in outlives the update, and a downgrade: what libsecret stored is
+// found, and what is stored now libsecret finds. Both cross the bus encrypted.
+TEST_F(KeyStoreTest, EntriesOfTheLibsecretVersionsAreKept)
+{
+	std::string email = Unique("earlier");
+	GError* error = NULL;
+	ASSERT_TRUE(secret_password_store_sync(EarlierSchema(), SECRET_COLLECTION_DEFAULT, "earlier",
+	                                       "stored \xe2\x9a\xa1 before", NULL, &error, "keyring",
+	                                       "", "purpose", (int)B_KEY_PURPOSE_WEB, "identifier",
+	                                       kSignature, "secondary", email.c_str(), NULL))
+	    << (error != NULL ? error->message : "");
+	BKeyStore store;
+	BPasswordKey found;
+	ASSERT_EQ(store.GetKey(B_KEY_TYPE_PASSWORD, kSignature, email.c_str(), found), B_OK);
+	EXPECT_STREQ(found.Password(), "stored \xe2\x9a\xa1 before");
+	EXPECT_EQ(found.Purpose(), B_KEY_PURPOSE_WEB);
+	EXPECT_STREQ(found.SecondaryIdentifier(), email.c_str());
+
+	ASSERT_EQ(
+	    store.AddKey(BPasswordKey("stored now", B_KEY_PURPOSE_GENERIC, kSignature, email.c_str())),
+	    B_OK);
+	gchar* password =
+	    secret_password_lookup_sync(EarlierSchema(), NULL, &error, "keyring", "", "identifier",
+	                                kSignature, "secondary", email.c_str(), NULL);
+	EXPECT_STREQ(password, "stored now") << (error != NULL ? error->message : "");
+	secret_password_free(password);
+	EXPECT_EQ(store.RemoveKey(found), B_OK);
+	EXPECT_EQ(store.RemoveKey(found), B_ENTRY_NOT_FOUND) << "the earlier entry was replaced";
+}
+
 TEST(KeyTest, RefusesWhatItCannotKeep)
 {
 	BKeyStore store;
@@ -237,41 +294,56 @@ TEST(KeyStoreChild, NoService)
 	EXPECT_STREQ(found.Password(), "");
 }
 
-// What a lookup asks the keyring, seen on the bus connection that libsecret shares with the
-// test; as `deleteAt` leaves for the entry's item, another program deletes the entry first.
+// The session bus as the test found it.
+std::string SessionBus()
+{
+	const char* address = getenv("DBUS_SESSION_BUS_ADDRESS");
+	return address != NULL ? address : "";
+}
+
+// The key store's calls go through the proxy while the object lives.
+class ThroughProxy
+{
+public:
+	explicit ThroughProxy(const wftest::BusProxy& proxy) : fBus(SessionBus())
+	{
+		setenv("DBUS_SESSION_BUS_ADDRESS", proxy.Address().c_str(), 1);
+	}
+	~ThroughProxy() { setenv("DBUS_SESSION_BUS_ADDRESS", fBus.c_str(), 1); }
+
+private:
+	std::string fBus;
+};
+
+// What a lookup asks the keyring, seen through a bus proxy; as `deleteAt` leaves for the
+// entry's item, another program deletes the entry first.
 struct LookupWatch
 {
 	std::string email;
 	const char* deleteAt = NULL;
 	std::atomic<int> secretReads{0};
 	std::atomic<bool> deleted{false};
-	int removal = -1; // the deleting program's exit status
+	std::atomic<int> removal{-1}; // the deleting program's exit status
 };
 
-GDBusMessage* WatchLookup(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer data)
+void WatchLookup(LookupWatch* watch, const std::string& bus,
+                 const wftest::BusProxy::Message& message)
 {
-	LookupWatch* watch = (LookupWatch*)data;
-	if (incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL)
-		return message;
-	const char* member = g_dbus_message_get_member(message);
-	if (g_strcmp0(member, "GetSecret") == 0 || g_strcmp0(member, "GetSecrets") == 0)
+	if (!message.toBus || message.type != 1)
+		return;
+	if (message.member == "GetSecret" || message.member == "GetSecrets")
 		watch->secretReads++;
-	if (watch->deleteAt == NULL || watch->deleted || g_strcmp0(member, watch->deleteAt) != 0)
-		return message;
+	if (watch->deleteAt == NULL || watch->deleted || message.member != watch->deleteAt)
+		return;
 	// Of all the properties read, only the item's.
-	if (g_strcmp0(member, "GetAll") == 0) {
-		GVariant* body = g_dbus_message_get_body(message);
-		const char* interface = NULL;
-		if (body != NULL && g_variant_is_of_type(body, G_VARIANT_TYPE("(s)")))
-			g_variant_get(body, "(&s)", &interface);
-		if (g_strcmp0(interface, "org.freedesktop.Secret.Item") != 0)
-			return message;
-	}
+	if (message.interface == "org.freedesktop.DBus.Properties" &&
+	    message.firstString != "org.freedesktop.Secret.Item")
+		return;
 	watch->deleted = true;
 	// The call waits here, unsent, until the other program is done.
 	watch->removal = RunChild("KeyStoreChild.Remove",
-	                          {"WF_KEYSTORE_CHILD=remove", "WF_KEYSTORE_EMAIL=" + watch->email});
-	return message;
+	                          {"WF_KEYSTORE_CHILD=remove", "WF_KEYSTORE_EMAIL=" + watch->email,
+	                           "DBUS_SESSION_BUS_ADDRESS=" + bus});
 }
 
 TEST(KeyStoreChild, Remove)
@@ -291,14 +363,14 @@ status_t WatchedLookup(LookupWatch& watch, BPasswordKey& found)
 	if (store.AddKey(BPasswordKey("watched", B_KEY_PURPOSE_WEB, kSignature, watch.email.c_str())) !=
 	    B_OK)
 		return B_NO_INIT;
-	GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, NULL, NULL);
-	if (bus == NULL)
+	const std::string bus = SessionBus();
+	wftest::BusProxy proxy(bus, [&watch, bus](const wftest::BusProxy::Message& message) {
+		WatchLookup(&watch, bus, message);
+	});
+	if (proxy.Address().empty())
 		return B_NO_INIT;
-	guint filter = g_dbus_connection_add_filter(bus, WatchLookup, &watch, NULL);
-	status_t status = store.GetKey(B_KEY_TYPE_PASSWORD, kSignature, watch.email.c_str(), found);
-	g_dbus_connection_remove_filter(bus, filter);
-	g_object_unref(bus);
-	return status;
+	ThroughProxy through(proxy);
+	return store.GetKey(B_KEY_TYPE_PASSWORD, kSignature, watch.email.c_str(), found);
 }
 
 TEST_F(KeyStoreTest, FindingReadsTheSecretOnce)
@@ -321,7 +393,7 @@ struct DeletedMeanwhile
 };
 
 const DeletedMeanwhile kDeletedMeanwhile[] = {
-    {"AsItsItemIsRead", "GetAll"},
+    {"AsItsItemIsRead", "Get"},
     {"AsItsSecretIsRead", "GetSecret"},
 };
 
@@ -427,10 +499,9 @@ TEST(KeyStoreChild, HungService)
 }
 
 // A keyring that answers only after the time limit, stalled at one step of a call: the call
-// fails as timed out, the late answer is dropped without a GLib complaint, and the store
-// keeps working. Each case stops the keyring as the named method call leaves; with a slow
-// step, it is first stopped for a while as that one leaves, which the one limit of the whole
-// call takes in.
+// fails as timed out, the late answer is dropped, and the store keeps working. Each case stops the
+// keyring as the named method call leaves; with a slow step, it is first stopped for a while as
+// that one leaves, which the one limit of the whole call takes in.
 struct LateAnswer
 {
 	const char* name;
@@ -475,47 +546,40 @@ INSTANTIATE_TEST_SUITE_P(Steps, KeyStoreLateAnswerTest, testing::ValuesIn(kLateA
 	                         return std::string(info.param.name);
                          });
 
-// What the child's bus filter and log handler saw; they run on GDBus's and libsecret's
-// threads.
+// What the child's bus proxy saw; its hook runs on the proxy's thread.
 struct LateAnswerWatch
 {
 	const char* method = NULL;
 	std::string slowStep;
 	std::thread resume;
 	pid_t keyring = 0;
-	std::atomic<guint32> stalledSerial{0};
+	std::atomic<uint32_t> stalledSerial{0};
 	std::atomic<bool> answered{false};
 	std::mutex lock;
 	std::condition_variable changed;
-	std::vector<std::string> complaints;
 };
 
-GDBusMessage* StallAtMethod(GDBusConnection*, GDBusMessage* message, gboolean incoming,
-                            gpointer data)
+void StallAtMethod(LateAnswerWatch* watch, const wftest::BusProxy::Message& message)
 {
-	LateAnswerWatch* watch = (LateAnswerWatch*)data;
-	if (!incoming && !watch->slowStep.empty() &&
-	    g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL &&
-	    watch->slowStep == g_dbus_message_get_member(message)) {
+	if (message.toBus && !watch->slowStep.empty() && message.type == 1 &&
+	    watch->slowStep == message.member) {
 		watch->slowStep.clear();
 		kill(watch->keyring, SIGSTOP);
 		watch->resume = std::thread([keyring = watch->keyring] {
 			std::this_thread::sleep_for(std::chrono::microseconds(kSlowStep));
 			kill(keyring, SIGCONT);
 		});
-	} else if (!incoming && watch->stalledSerial == 0 &&
-	           g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL &&
-	           g_strcmp0(g_dbus_message_get_member(message), watch->method) == 0) {
-		// Stopped before the call is written, so the keyring can answer only once resumed.
+	} else if (message.toBus && watch->stalledSerial == 0 && message.type == 1 &&
+	           message.member == watch->method) {
+		// Stopped before the call is passed on, so the keyring can answer only once resumed.
 		kill(watch->keyring, SIGSTOP);
-		watch->stalledSerial = g_dbus_message_get_serial(message);
-	} else if (incoming && watch->stalledSerial != 0 &&
-	           g_dbus_message_get_reply_serial(message) == watch->stalledSerial) {
+		watch->stalledSerial = message.serial;
+	} else if (!message.toBus && watch->stalledSerial != 0 &&
+	           message.replySerial == watch->stalledSerial) {
 		std::lock_guard<std::mutex> guard(watch->lock);
 		watch->answered = true;
 		watch->changed.notify_all();
 	}
-	return message;
 }
 
 TEST(KeyStoreChild, LateAnswer)
@@ -527,54 +591,128 @@ TEST(KeyStoreChild, LateAnswer)
 	BPasswordKey key("secret", B_KEY_PURPOSE_WEB, kSignature, "late@example.org");
 	ASSERT_EQ(store.AddKey(key), B_OK);
 
-	static LateAnswerWatch watch;
+	LateAnswerWatch watch;
 	watch.method = getenv("WF_KEYSTORE_METHOD");
 	watch.slowStep = getenv("WF_KEYSTORE_SLOW_STEP");
 	const bool slow = !watch.slowStep.empty();
 	watch.keyring = SecretServicePid();
 	ASSERT_GT(watch.keyring, 0);
-	g_log_set_default_handler(
-	    [](const gchar* domain, GLogLevelFlags, const gchar* message, gpointer) {
-		    std::lock_guard<std::mutex> guard(watch.lock);
-		    watch.complaints.push_back(std::string(domain != NULL ? domain : "") + ": " + message);
-	    },
-	    NULL);
-	GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, NULL, NULL);
-	ASSERT_NE(bus, nullptr);
-	guint filter = g_dbus_connection_add_filter(bus, StallAtMethod, &watch, NULL);
-
 	BPasswordKey found;
-	const bigtime_t start = system_time();
-	status_t status =
-	    operation == "add"
-	        ? store.AddKey(
-	              BPasswordKey("new secret", B_KEY_PURPOSE_WEB, kSignature, "late@example.org"))
-	        : store.GetKey(B_KEY_TYPE_PASSWORD, kSignature, "late@example.org", found);
-	const bigtime_t elapsed = system_time() - start;
-	if (watch.resume.joinable())
-		watch.resume.join();
-	ASSERT_NE(watch.stalledSerial.load(), 0u) << "the call never sent " << watch.method;
-	kill(watch.keyring, SIGCONT);
+	status_t status;
+	bigtime_t elapsed;
+	{
+		wftest::BusProxy proxy(SessionBus(), [&watch](const wftest::BusProxy::Message& message) {
+			StallAtMethod(&watch, message);
+		});
+		ASSERT_FALSE(proxy.Address().empty());
+		ThroughProxy through(proxy);
+		const bigtime_t start = system_time();
+		status = operation == "add"
+		             ? store.AddKey(BPasswordKey("new secret", B_KEY_PURPOSE_WEB, kSignature,
+		                                         "late@example.org"))
+		             : store.GetKey(B_KEY_TYPE_PASSWORD, kSignature, "late@example.org", found);
+		elapsed = system_time() - start;
+		if (watch.resume.joinable())
+			watch.resume.join();
+		ASSERT_NE(watch.stalledSerial.load(), 0u) << "the call never sent " << watch.method;
+		kill(watch.keyring, SIGCONT);
+		// The late answer comes to a connection the key store has closed.
+		std::unique_lock<std::mutex> guard(watch.lock);
+		EXPECT_TRUE(watch.changed.wait_for(guard, std::chrono::seconds(30), [&watch] {
+			return watch.answered.load();
+		})) << "the keyring never answered the stalled call";
+	}
 	EXPECT_EQ(status, B_TIMED_OUT);
 	// One limit of a few seconds for the whole call, the slow step inside it: a limit for each
 	// request would give the stalled step the whole limit after the slow one.
 	if (slow) {
 		EXPECT_LT(elapsed, kSlowStep + 3000000);
 	}
-	{
-		std::unique_lock<std::mutex> guard(watch.lock);
-		EXPECT_TRUE(watch.changed.wait_for(guard, std::chrono::seconds(30), [] {
-			return watch.answered.load();
-		})) << "the keyring never answered the stalled call";
-	}
-	g_dbus_connection_remove_filter(bus, filter);
-	g_object_unref(bus);
 
 	ASSERT_EQ(store.AddKey(key), B_OK);
 	ASSERT_EQ(store.GetKey(B_KEY_TYPE_PASSWORD, kSignature, "late@example.org", found), B_OK);
 	EXPECT_STREQ(found.Password(), "secret");
-	std::lock_guard<std::mutex> guard(watch.lock);
-	EXPECT_TRUE(watch.complaints.empty()) << watch.complaints.front();
+}
+
+// What the desktop's keyring may do that gnome-keyring does not here: a service that knows
+// only the plain transfer, a collection locked behind a prompt, no default collection yet, a
+// prompt dismissed or never answered.
+struct ServiceCase
+{
+	const char* name;
+	FakeSecretService::Behaviour behaviour;
+	status_t added;
+	int prompts;
+};
+
+const ServiceCase kServiceCases[] = {
+    {"KnowingOnlyThePlainTransfer", {}, B_OK, 0},
+    {"LockedBehindAPrompt", {.locked = true}, B_OK, 2},
+    {"WithoutADefaultCollection", {.noDefault = true}, B_OK, 1},
+    {"WhosePromptIsDismissed", {.locked = true, .dismissed = true}, B_ERROR, 1},
+    {"WhosePromptIsNeverAnswered", {.locked = true, .neverAnswers = true}, B_TIMED_OUT, 1},
+};
+
+void PrintTo(const ServiceCase& service, std::ostream* out)
+{
+	*out << service.name;
+}
+
+class KeyStoreServiceTest : public KeyStoreTest, public testing::WithParamInterface<ServiceCase>
+{
+};
+
+TEST_P(KeyStoreServiceTest, KeepsTheEntry)
+{
+	EXPECT_EQ(
+	    RunChild("KeyStoreChild.Service",
+	             {"WF_KEYSTORE_CHILD=service", std::string("WF_KEYSTORE_CASE=") + GetParam().name},
+	             {"dbus-run-session", "--"}),
+	    0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Services, KeyStoreServiceTest, testing::ValuesIn(kServiceCases),
+                         [](const testing::TestParamInfo<ServiceCase>& info) {
+	                         return std::string(info.param.name);
+                         });
+
+TEST(KeyStoreChild, Service)
+{
+	if (!IsChild("service"))
+		GTEST_SKIP() << "runs as a child of KeyStoreServiceTest";
+	const ServiceCase* service = NULL;
+	for (const ServiceCase& candidate : kServiceCases) {
+		if (strcmp(candidate.name, getenv("WF_KEYSTORE_CASE")) == 0)
+			service = &candidate;
+	}
+	ASSERT_NE(service, nullptr);
+	FakeSecretService fake(service->behaviour);
+	ASSERT_TRUE(fake.Started());
+
+	BKeyStore store;
+	BPasswordKey key("fake secret", B_KEY_PURPOSE_WEB, kSignature, "fake@example.org");
+	const bigtime_t start = system_time();
+	EXPECT_EQ(store.AddKey(key), service->added);
+	EXPECT_LT(system_time() - start, 7000000);
+	// Each call asks for the encrypted transfer first.
+	std::vector<std::string> algorithms = fake.Algorithms();
+	ASSERT_FALSE(algorithms.empty());
+	EXPECT_EQ(algorithms.front(), "dh-ietf1024-sha256-aes128-cbc-pkcs7");
+	if (service->added == B_OK) {
+		EXPECT_EQ(algorithms.back(), "plain");
+		if (service->behaviour.locked) {
+			fake.Lock();
+			EXPECT_EQ(store.RemoveKey(key), B_ENTRY_NOT_FOUND) << "a locked entry stays";
+			EXPECT_EQ(fake.Items(), 1u);
+		}
+		BPasswordKey found;
+		ASSERT_EQ(store.GetKey(B_KEY_TYPE_PASSWORD, kSignature, "fake@example.org", found), B_OK);
+		EXPECT_STREQ(found.Password(), "fake secret");
+		EXPECT_EQ(found.Purpose(), B_KEY_PURPOSE_WEB);
+	} else {
+		EXPECT_EQ(fake.Items(), 0u);
+	}
+	EXPECT_EQ(fake.PromptsShown(), service->prompts);
 }
 
 } // namespace
