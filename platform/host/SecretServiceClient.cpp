@@ -260,7 +260,7 @@ status_t SecretServiceClient::Connect()
 	                                                    DBUS_INTERFACE_DBUS, "Hello"),
 	                       &reply.message);
 	if (status != B_OK)
-		return status == B_TIMED_OUT ? B_TIMED_OUT : B_ERROR;
+		return status;
 	DBusMessageIter iter;
 	std::string name;
 	if (!dbus_message_iter_init(reply.message, &iter) || !ReadString(&iter, &name) ||
@@ -299,7 +299,7 @@ status_t SecretServiceClient::OpenSession()
 	// Only a service that does not know the encrypted transfer gets the secrets as they are
 	// (they still cross no more than the local bus).
 	if (fError != DBUS_ERROR_NOT_SUPPORTED)
-		return status == B_TIMED_OUT ? B_TIMED_OUT : B_ERROR;
+		return status;
 	request = NewCall(kServicePath, kServiceInterface, "OpenSession");
 	dbus_message_iter_init_append(request, &iter);
 	AppendString(&iter, "plain");
@@ -309,7 +309,7 @@ status_t SecretServiceClient::OpenSession()
 	MessageRef plainReply;
 	status = Call(request, &plainReply.message);
 	if (status != B_OK)
-		return status == B_TIMED_OUT ? B_TIMED_OUT : B_ERROR;
+		return status;
 	if (!dbus_message_iter_init(plainReply.message, &iter) || !dbus_message_iter_next(&iter) ||
 	    !ReadString(&iter, &fSession))
 		return B_ERROR;
@@ -317,7 +317,7 @@ status_t SecretServiceClient::OpenSession()
 	return B_OK;
 }
 
-status_t SecretServiceClient::Call(DBusMessage* request, DBusMessage** reply)
+status_t SecretServiceClient::Call(DBusMessage* request, DBusMessage** reply, bool toItem)
 {
 	MessageRef sent{request};
 	fError.clear();
@@ -338,10 +338,10 @@ status_t SecretServiceClient::Call(DBusMessage* request, DBusMessage** reply)
 	// libdbus says NoReply both when its timer ran out and when the service left unanswered.
 	if (fError == DBUS_ERROR_NO_REPLY && TimeLeft().count() < 10000)
 		return B_TIMED_OUT;
-	// The object went away between the search that found it and this call: another program
+	// The item went away between the search that found it and this call: another program
 	// (or thread) deleted the entry meanwhile.
-	if (fError == DBUS_ERROR_UNKNOWN_METHOD || fError == DBUS_ERROR_UNKNOWN_OBJECT ||
-	    fError == "org.freedesktop.Secret.Error.NoSuchObject")
+	if (toItem && (fError == DBUS_ERROR_UNKNOWN_METHOD || fError == DBUS_ERROR_UNKNOWN_OBJECT ||
+	               fError == "org.freedesktop.Secret.Error.NoSuchObject"))
 		return B_ENTRY_NOT_FOUND;
 	return B_ERROR;
 }
@@ -361,7 +361,7 @@ status_t SecretServiceClient::RunPrompt(const std::string& prompt, DBusMessage**
 	MessageRef matched;
 	status_t status = Call(match, &matched.message);
 	if (status != B_OK)
-		return status == B_TIMED_OUT ? B_TIMED_OUT : B_ERROR;
+		return status;
 
 	DBusMessage* request = NewCall(prompt, kPromptInterface, "Prompt");
 	dbus_message_iter_init_append(request, &iter);
@@ -369,7 +369,7 @@ status_t SecretServiceClient::RunPrompt(const std::string& prompt, DBusMessage**
 	MessageRef shown;
 	status = Call(request, &shown.message);
 	if (status != B_OK)
-		return status == B_TIMED_OUT ? B_TIMED_OUT : B_ERROR;
+		return status;
 	for (;;) {
 		while (DBusMessage* message = dbus_connection_pop_message(fConnection)) {
 			if (dbus_message_is_signal(message, kPromptInterface, "Completed") &&
@@ -404,7 +404,7 @@ status_t SecretServiceClient::Search(const Attributes& attributes, Paths* unlock
 	MessageRef reply;
 	status_t status = Call(request, &reply.message);
 	if (status != B_OK)
-		return status == B_TIMED_OUT ? B_TIMED_OUT : B_ERROR;
+		return status;
 	if (!dbus_message_iter_init(reply.message, &iter) || !ReadPaths(&iter, unlocked) ||
 	    !dbus_message_iter_next(&iter) || !ReadPaths(&iter, locked))
 		return B_ERROR;
@@ -421,7 +421,7 @@ status_t SecretServiceClient::Unlock(const Paths& objects, Paths* unlocked)
 	MessageRef reply;
 	status_t status = Call(request, &reply.message);
 	if (status != B_OK)
-		return status == B_TIMED_OUT ? B_TIMED_OUT : B_ERROR;
+		return status;
 	std::string prompt;
 	if (!dbus_message_iter_init(reply.message, &iter) || !ReadPaths(&iter, unlocked) ||
 	    !dbus_message_iter_next(&iter) || !ReadString(&iter, &prompt))
@@ -447,7 +447,7 @@ status_t SecretServiceClient::ReadAttributes(const std::string& item, Attributes
 	AppendString(&iter, kItemInterface);
 	AppendString(&iter, "Attributes");
 	MessageRef reply;
-	status_t status = Call(request, &reply.message);
+	status_t status = Call(request, &reply.message, true);
 	if (status != B_OK)
 		return status;
 	if (!dbus_message_iter_init(reply.message, &iter))
@@ -479,7 +479,7 @@ status_t SecretServiceClient::ReadSecret(const std::string& item, std::string* s
 	const char* session = fSession.c_str();
 	dbus_message_iter_append_basic(&iter, DBUS_TYPE_OBJECT_PATH, &session);
 	MessageRef reply;
-	status_t status = Call(request, &reply.message);
+	status_t status = Call(request, &reply.message, true);
 	if (status != B_OK)
 		return status;
 	// (session o, parameters ay, value ay, content type s)
@@ -510,7 +510,7 @@ status_t SecretServiceClient::Clear(const SecretEntry& entry, bool* removed)
 	status_t status = Search(AttributesOf(entry, true, false), &unlocked, &locked);
 	for (size_t i = 0; i < unlocked.size() && status == B_OK; i++) {
 		MessageRef reply;
-		status = Call(NewCall(unlocked[i], kItemInterface, "Delete"), &reply.message);
+		status = Call(NewCall(unlocked[i], kItemInterface, "Delete"), &reply.message, true);
 		std::string prompt;
 		DBusMessageIter iter;
 		if (status == B_OK && dbus_message_iter_init(reply.message, &iter) &&
@@ -536,7 +536,7 @@ status_t SecretServiceClient::DefaultCollection(std::string* collection)
 	MessageRef reply;
 	status_t status = Call(request, &reply.message);
 	if (status != B_OK)
-		return status == B_TIMED_OUT ? B_TIMED_OUT : B_ERROR;
+		return status;
 	if (!dbus_message_iter_init(reply.message, &iter) || !ReadString(&iter, collection))
 		return B_ERROR;
 	if (*collection == kNoPrompt) {
@@ -551,7 +551,7 @@ status_t SecretServiceClient::DefaultCollection(std::string* collection)
 		MessageRef created;
 		status = Call(request, &created.message);
 		if (status != B_OK)
-			return status == B_TIMED_OUT ? B_TIMED_OUT : B_ERROR;
+			return status;
 		std::string prompt;
 		if (!dbus_message_iter_init(created.message, &iter) || !ReadString(&iter, collection) ||
 		    !dbus_message_iter_next(&iter) || !ReadString(&iter, &prompt))
@@ -571,7 +571,7 @@ status_t SecretServiceClient::DefaultCollection(std::string* collection)
 	Paths unlocked;
 	status = Unlock({*collection}, &unlocked);
 	if (status != B_OK)
-		return status == B_TIMED_OUT ? B_TIMED_OUT : B_ERROR;
+		return status;
 	for (const std::string& path : unlocked) {
 		if (path == *collection)
 			return B_OK;
@@ -618,7 +618,7 @@ status_t SecretServiceClient::CreateItem(const std::string& collection, const Se
 	MessageRef reply;
 	status_t status = Call(request, &reply.message);
 	if (status != B_OK)
-		return status == B_TIMED_OUT ? B_TIMED_OUT : B_ERROR;
+		return status;
 	std::string item;
 	std::string prompt;
 	if (!dbus_message_iter_init(reply.message, &iter) || !ReadString(&iter, &item) ||
@@ -647,7 +647,7 @@ status_t SecretServiceClient::Store(const SecretEntry& entry, const std::string&
 		status = client.DefaultCollection(&collection);
 	if (status == B_OK)
 		status = client.CreateItem(collection, entry, password);
-	return status == B_OK || status == B_TIMED_OUT ? status : B_ERROR;
+	return status;
 }
 
 status_t SecretServiceClient::Lookup(const SecretEntry& wanted, bool secondaryOptional,
@@ -718,7 +718,7 @@ status_t SecretServiceClient::Remove(const SecretEntry& entry)
 	if (status == B_OK)
 		status = client.Clear(entry, &removed);
 	if (status != B_OK)
-		return status == B_TIMED_OUT ? B_TIMED_OUT : B_ERROR;
+		return status;
 	return removed ? B_OK : B_ENTRY_NOT_FOUND;
 }
 

@@ -38,9 +38,9 @@ private:
 	std::chrono::microseconds TimeLeft() const;
 	status_t Connect();
 	status_t OpenSession();
-	// Sends the request (which it takes) and waits for its reply within the time left.
-	// B_ENTRY_NOT_FOUND when the object it went to is gone.
-	status_t Call(DBusMessage* request, DBusMessage** reply);
+	// Sends the request (which it takes) and waits for its reply within the time left:
+	// B_OK, B_TIMED_OUT, or B_ERROR; B_ENTRY_NOT_FOUND when toItem and the item is gone.
+	status_t Call(DBusMessage* request, DBusMessage** reply, bool toItem = false);
 	status_t RunPrompt(const std::string& prompt, DBusMessage** completed);
 
 	status_t Search(const Attributes& attributes, Paths* unlocked, Paths* locked);
