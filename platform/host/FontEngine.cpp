@@ -49,6 +49,7 @@ struct Glyph
 	GlyphImage image;
 	float advance;
 	std::vector<uint8> pixels;
+	bool rendered; // image and pixels hold the glyph, not only its advance
 };
 
 struct Character
@@ -155,7 +156,8 @@ public:
 	int32 FaceFor(FcPattern* pattern);
 	int32 StyleFor(const BFont& font);
 	Character CharacterFor(int32 style, uint32 codepoint);
-	const Glyph* GlyphFor(int32 face, int32 size, uint32 index);
+	// With `image` false only the advance is sure to be there.
+	const Glyph* GlyphFor(int32 face, int32 size, uint32 index, bool image);
 	float Walk(const BFont& font, const char* utf8, int32 length, GlyphVisitor visitor,
 	           void* context);
 };
@@ -399,12 +401,15 @@ Character FontEngine::Impl::CharacterFor(int32 styleIndex, uint32 codepoint)
 	return character;
 }
 
-const Glyph* FontEngine::Impl::GlyphFor(int32 faceIndex, int32 size, uint32 index)
+const Glyph* FontEngine::Impl::GlyphFor(int32 faceIndex, int32 size, uint32 index, bool image)
 {
 	uint64 key = ((uint64)faceIndex << 52) | ((uint64)size << 32) | index;
 	auto found = fGlyphs.find(key);
-	if (found != fGlyphs.end())
-		return &found->second;
+	if (found != fGlyphs.end()) {
+		if (found->second.rendered || !image)
+			return &found->second;
+		fGlyphs.erase(found);
+	}
 
 	Face& face = fFaces[faceIndex];
 	if (face.size != size) {
@@ -413,11 +418,16 @@ const Glyph* FontEngine::Impl::GlyphFor(int32 faceIndex, int32 size, uint32 inde
 		face.size = size;
 	}
 	Glyph glyph{};
-	if (FT_Load_Glyph(face.face, index, FT_LOAD_TARGET_LIGHT) == 0) {
+	glyph.rendered = image;
+	// A width needs only the advance, which hinting leaves alone: loaded unhinted, the
+	// auto-hinter's start on a face (a few hundred glyphs loaded to take its measures) waits
+	// until the face's first text is drawn, on the window's thread, rather than holding up
+	// the building of the first window's views.
+	if (FT_Load_Glyph(face.face, index, image ? FT_LOAD_TARGET_LIGHT : FT_LOAD_NO_HINTING) == 0) {
 		FT_GlyphSlot slot = face.face->glyph;
 		// The unhinted advance keeps widths additive and proportional to the size.
 		glyph.advance = slot->linearHoriAdvance / 65536.0f;
-		if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 &&
+		if (image && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 &&
 		    slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
 			const FT_Bitmap& bitmap = slot->bitmap;
 			glyph.image.left = slot->bitmap_left;
@@ -465,7 +475,7 @@ float FontEngine::Impl::Walk(const BFont& font, const char* utf8, int32 length,
 		uint32 codepoint;
 		offset += DecodeUtf8(utf8 + offset, length - offset, &codepoint);
 		Character character = CharacterFor(style, codepoint);
-		const Glyph* glyph = GlyphFor(character.face, size, character.index);
+		const Glyph* glyph = GlyphFor(character.face, size, character.index, visitor != nullptr);
 		if (glyph == nullptr)
 			continue;
 		if (visitor != nullptr)

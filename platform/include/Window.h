@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -199,6 +200,7 @@ private:
 	void _Init(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
 	           uint32 workspace);
 	void _ResizeBuffer();
+	void _WhitenNewBuffer();
 	void _Invalidate(BRect windowRect);
 	void _RequestUpdate();
 	void _Update();
@@ -250,8 +252,12 @@ private:
 	std::vector<Shortcut> fShortcuts;
 
 	wf::WindowPort* fPort; // our side of the display server
-	std::vector<uint8> fBuffer;
+	std::unique_ptr<uint8[]> fBuffer;
 	int32 fBufferWidth, fBufferHeight;
+	// A new buffer is made white only when first drawn or read (_WhitenNewBuffer): filling it
+	// where the window is made cost the display thread half a millisecond of page faults
+	// before it could make the window on the screen.
+	bool fBufferNew;
 	wf::Painter* fPainter;
 	BView* fPainterView; // the view the painter is set up for
 	BView* fUpdateView;  // the view being drawn by the update pass

@@ -1,12 +1,15 @@
 #include "DisplayHooks.h"
 
 #include <Application.h>
+#include <Font.h>
 #include <Messenger.h>
 #include <Window.h>
 
 #include "host/DisplayServer.h"
+#include "host/FontEngine.h"
 #include "interface/WindowPort.h"
 
+#include <thread>
 #include <vector>
 
 namespace wf {
@@ -55,6 +58,17 @@ void DisplayHooks::RunStarting()
 	// display opens, and in a process with threads every such read takes the file's lock,
 	// which costs more than anything a thread beside it could take over.
 	DisplayServer::Get();
+	// The auto-hinter takes a face's measures (a few hundred glyphs loaded) when its first
+	// text is drawn. For the standard faces that happens here, beside the building of the
+	// first window, rather than in the drawing of its first frame; only now, as a thread
+	// beside the display's opening would have slowed Xlib.
+	if (!DisplayServer::Get()->IsHeadless()) {
+		std::thread([] {
+			for (const BFont* font : {be_plain_font, be_bold_font})
+				FontEngine::Default().VisitGlyphs(
+				    *font, "x", 1, [](void*, const GlyphImage&, float) {}, nullptr);
+		}).detach();
+	}
 }
 
 void DisplayHooks::WaitForEvents(bigtime_t timeout)

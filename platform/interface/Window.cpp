@@ -98,6 +98,7 @@ void BWindow::_Init(BRect frame, const char* title, window_look look, window_fee
 	fKeyMenuBar = nullptr;
 	fBufferWidth = 0;
 	fBufferHeight = 0;
+	fBufferNew = false;
 	fPainter = nullptr;
 	fPainterView = nullptr;
 	fUpdateView = nullptr;
@@ -106,7 +107,7 @@ void BWindow::_Init(BRect frame, const char* title, window_look look, window_fee
 	fUpdateRequested = false;
 
 	_ResizeBuffer();
-	fPainter = new wf::Painter(fBuffer.data(), fBufferWidth * 4, fBufferWidth, fBufferHeight);
+	fPainter = new wf::Painter(fBuffer.get(), fBufferWidth * 4, fBufferWidth, fBufferHeight);
 
 	fTopView = new BView(Bounds(), "top view", B_FOLLOW_ALL, 0);
 	fTopView->_Attach(this);
@@ -583,9 +584,10 @@ void BWindow::_ResizeBuffer()
 		return;
 	fBufferWidth = width;
 	fBufferHeight = height;
-	fBuffer.assign((size_t)width * height * 4, 0xff);
+	fBuffer.reset(new uint8[(size_t)width * height * 4]);
+	fBufferNew = true;
 	if (fPainter != nullptr)
-		fPainter->SetTarget(fBuffer.data(), width * 4, width, height);
+		fPainter->SetTarget(fBuffer.get(), width * 4, width, height);
 	fPainterView = nullptr;
 }
 
@@ -645,10 +647,19 @@ void BWindow::EnableUpdates()
 		_RequestUpdate();
 }
 
+void BWindow::_WhitenNewBuffer()
+{
+	if (!fBufferNew)
+		return;
+	fBufferNew = false;
+	memset(fBuffer.get(), 0xff, (size_t)fBufferWidth * fBufferHeight * 4);
+}
+
 void BWindow::_Update()
 {
 	if (fUpdatesDisabled > 0)
 		return;
+	_WhitenNewBuffer();
 	if (fDirty.CountRects() > 0) {
 		BRect bounds = Bounds();
 		fDirty.IntersectWith(bounds);
@@ -708,7 +719,7 @@ void BWindow::_Present(BRect rect)
 {
 	if (!rect.IsValid())
 		return;
-	fPort->Server()->Present(fPort->Id(), fBuffer.data(), fBufferWidth * 4, fBufferWidth,
+	fPort->Server()->Present(fPort->Id(), fBuffer.get(), fBufferWidth * 4, fBufferWidth,
 	                         fBufferHeight, (int32)rect.left, (int32)rect.top, (int32)rect.right,
 	                         (int32)rect.bottom);
 }

@@ -202,7 +202,8 @@ bool WindowPort::CopyPixels(BWindow* window, std::vector<uint32>* pixels, int32*
 	*width = window->fBufferWidth;
 	*height = window->fBufferHeight;
 	pixels->resize((size_t)*width * *height);
-	memcpy(pixels->data(), window->fBuffer.data(), pixels->size() * 4);
+	window->_WhitenNewBuffer();
+	memcpy(pixels->data(), window->fBuffer.get(), pixels->size() * 4);
 	window->Unlock();
 	return true;
 }

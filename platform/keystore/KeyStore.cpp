@@ -87,7 +87,10 @@ status_t BKeyStore::AddKey(const char* keyring, const BKey& key)
 	entry.purpose = key.Purpose();
 	entry.identifier = key.fIdentifier;
 	entry.secondary = key.fSecondaryIdentifier;
-	return BPrivate::SecretServiceStore(entry, static_cast<const BPasswordKey&>(key).Password());
+	std::string password = static_cast<const BPasswordKey&>(key).Password();
+	status_t status = BPrivate::SecretServiceStore(entry, password);
+	explicit_bzero(password.data(), password.size());
+	return status;
 }
 
 status_t BKeyStore::RemoveKey(const BKey& key)
