@@ -468,6 +468,9 @@ void MainWindow::_HandleVolume(BMessage* message)
 	if (message->FindInt32("vol", &volume) == B_OK) {
 		fPanel->SetVolume(volume);
 		fPlayback.SetVolume(volume);
+		// A sync handled since the skinned slider moved (Previous clicked just before)
+		// gave the skinned player the old volume back.
+		SyncSkinState();
 	} else {
 		fPlayback.SetVolume(fPanel->Volume());
 	}

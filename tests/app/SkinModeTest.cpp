@@ -689,19 +689,24 @@ TEST_F(SkinModeTest, ATrackPlaysInTheSkinnedPlayer)
 	    [&] { return !ReadPlayer<bool>([](SkinMainView* view) { return view->paused; }); }));
 
 	// The skinned sliders set the gain and the balance of what the driver writes (the
-	// stereo frames written once the change has gone through the device's buffer). The
-	// track starts again first: on a loaded machine the checks above can take most of its
-	// 20 s, and the next track's device would write a new file.
-	Click(player, BPoint(27, 97)); // previous
-	ASSERT_TRUE(WaitUntilIdle(fWindow));
+	// stereo frames written once the change has gone through the device's buffer). Each
+	// check starts the track again first: under tsan on two loaded cores the five checks
+	// together outlasted the 20-s track, and the next track's device wrote a new file.
 	auto clickThenWritten = [&](BPoint where) {
+		Click(player, BPoint(27, 97)); // previous
 		Click(player, where);
 		WaitUntilIdle(fWindow);
 		std::this_thread::sleep_for(std::chrono::milliseconds(400));
 		size_t from = AudioOutput().size() & ~size_t(1);
-		std::this_thread::sleep_for(std::chrono::milliseconds(500));
+		// Half a second of sound, however long a loaded machine takes to write it.
+		const size_t wanted = from + 44100;
+		auto written = [&] {
+			std::error_code error;
+			return size_t(std::filesystem::file_size(fAudioPath, error)) / sizeof(int16_t);
+		};
+		WaitFor([&] { return written() >= wanted || written() < from; });
 		std::vector<int16_t> samples = AudioOutput();
-		EXPECT_GT(samples.size(), from + 4096);
+		EXPECT_GE(samples.size(), wanted) << "from " << from;
 		if (samples.size() < from)
 			return std::vector<int16_t>();
 		return std::vector<int16_t>(samples.begin() + long(from), samples.end());
