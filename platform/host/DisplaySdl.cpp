@@ -117,6 +117,8 @@ int32 SpecialKeyByte(SDL_Keycode key)
 
 DisplaySdl::DisplaySdl() : fInitStatus(B_ERROR), fWakeEvent(0)
 {
+	// Made on the thread that pumps it, which may ask for a Sync before its first Pump.
+	fPumpThread = std::this_thread::get_id();
 	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 	// Haiku windows take the first click when asked; the skinned windows rely on it.
 	SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");

@@ -205,8 +205,8 @@ private:
 	std::map<int32, Pixels> fPixels; // guarded by fPixelLock
 	// Signalled when the main thread has put pixels that waited for it (Sync).
 	std::condition_variable fPixelsPut;
-	int32 fSyncWaiters = 0; // guarded by fPixelLock
-	std::atomic<std::thread::id> fPumpThread{};
+	int32 fSyncWaiters = 0;                     // guarded by fPixelLock
+	std::atomic<std::thread::id> fPumpThread{}; // where Sync must not wait
 	// A second connection to X (XCB, for pixels only), used under fPixelLock by the thread
 	// that presents: a window drawing 25 times a second then wakes no display thread, and
 	// SDL's update (a round trip per present) is left for large changes. Its requests are
