@@ -217,10 +217,10 @@ TEST_F(AppTest, SignOutAndAnUntickedBoxForgetTheRememberedSignIn)
 
 		fService->ClearRequests();
 		StartProgram();
-		// A remembered sign-in is read beside the first frame and would be under way soon.
-		EXPECT_FALSE(WaitFor(
-		    [&] { return !FormMessage().empty() || CountRequests("auth.userLogin") > 0; }, 3));
+		ASSERT_TRUE(WaitUntilIdle(fWindow));
 		EXPECT_TRUE(FormShown());
+		EXPECT_EQ(FormMessage(), "");
+		EXPECT_EQ(CountRequests("auth.userLogin"), 0);
 		QuitProgram();
 	}
 }
