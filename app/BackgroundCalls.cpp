@@ -78,16 +78,9 @@ void BackgroundCalls::AsyncLogin(const std::string& email, const std::string& pa
 		reply.AddString("err", ok ? "" : error.c_str());
 		target.SendMessage(&reply);
 		// The player comes first: a key store that does not answer holds only this save,
-		// which needs nothing of the session. Signed in without "Remember me", an earlier
-		// remembered sign-in would sign in at the next start all the same: it goes.
-		if (!ok)
-			return;
-		link->ChangeCredentials(ticket, [&] {
-			if (!remember)
-				link->api.ForgetCredentials();
-			else if (!link->api.SaveCredentials(email, password))
-				target.SendMessage(kMsgNotRemembered);
-		});
+		// which needs nothing of the session.
+		if (ok && remember && !link->api.SaveCredentials(email, password))
+			target.SendMessage(kMsgNotRemembered);
 	}).detach();
 }
 
@@ -99,11 +92,7 @@ void BackgroundCalls::AsyncLogout()
 	}
 	std::shared_ptr<BackgroundLink> link = fLink;
 	const uint64_t ticket = link->session.TakeTicket();
-	// Signed out, the next start asks for the password again.
-	std::thread([link, ticket] {
-		link->session.SignOut(ticket);
-		link->ChangeCredentials(ticket, [&] { link->api.ForgetCredentials(); });
-	}).detach();
+	std::thread([link, ticket] { link->session.SignOut(ticket); }).detach();
 }
 
 void BackgroundCalls::AsyncGetStations()

@@ -11,7 +11,6 @@
 // late completion touches nothing and is dropped. The completion holds `aliveLock` only
 // for that copy and post.
 
-#include <cstdint>
 #include <mutex>
 
 #include "PandoraAPI.h"
@@ -23,19 +22,4 @@ struct BackgroundLink
 	SessionKeeper session{api};
 	std::mutex aliveLock;
 	bool alive = true;
-	// The remembered sign-in is saved or forgotten in the order of the session changes
-	// that asked for it (their tickets): a save or forget older than the last one done is
-	// dropped, so a sign-out's forgetting cannot undo the save of the sign-in after it.
-	std::mutex credentialsLock;
-	uint64_t credentialsTicket = 0;
-
-	// Runs `change` (a save or a forget) unless a later session change's already ran.
-	template <typename Change> void ChangeCredentials(uint64_t ticket, Change change)
-	{
-		std::lock_guard<std::mutex> hold(credentialsLock);
-		if (ticket < credentialsTicket)
-			return;
-		credentialsTicket = ticket;
-		change();
-	}
 };

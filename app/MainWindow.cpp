@@ -408,8 +408,6 @@ void MainWindow::_HandleLogout()
 	fAddedNotice.clear();
 	// The button was disabled by the sign-in that succeeded; the form must take another.
 	fLoginView->SignInButton()->SetEnabled(true);
-	// Signed out, the next one to sit down types the password again.
-	fLoginView->PasswordField()->SetText("");
 	ShowLogin();
 	SetStatus("Signed out.");
 }

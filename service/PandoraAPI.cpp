@@ -1,10 +1,8 @@
 #include "PandoraAPI.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "Blowfish.h"
 #include "CredentialsFile.h"
@@ -491,17 +489,6 @@ bool PandoraAPI::SaveCredentials(const std::string& email, const std::string& pa
 	// A key store that refuses leaves the password nowhere rather than in the file.
 	const bool stored = StorePassword(email, password);
 	return SaveCredentialsFile(credentialsPath, email) && stored;
-}
-
-bool PandoraAPI::ForgetCredentials()
-{
-	std::string text;
-	if (!LoadCredentialsFile(credentialsPath, text))
-		return access(credentialsPath.c_str(), F_OK) != 0;
-	std::string email, password;
-	ParseCredentials(text, email, password);
-	const bool forgotten = email.empty() || ForgetPassword(email);
-	return (unlink(credentialsPath.c_str()) == 0 || errno == ENOENT) && forgotten;
 }
 
 bool PandoraAPI::LoadCredentials(std::string& email, std::string& password)

@@ -80,9 +80,6 @@ public:
 	// is still read, and the next save rewrites it without the password.
 	bool SaveCredentials(const std::string& email, const std::string& password);
 	bool LoadCredentials(std::string& email, std::string& password);
-	// Removes the remembered sign-in, the file and the key store's entry for its address;
-	// true when nothing is left. A file that is not the user's own is left alone.
-	bool ForgetCredentials();
 
 	// Uses `profile` from now on instead of the settings file.
 	void SetPartnerProfile(const PartnerProfile& profile);

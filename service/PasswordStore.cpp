@@ -22,10 +22,3 @@ std::string FindPassword(const std::string& email)
 		return std::string();
 	return key.Password();
 }
-
-bool ForgetPassword(const std::string& email)
-{
-	BPasswordKey key("", B_KEY_PURPOSE_GENERIC, kSignature, email.c_str());
-	BKeyStore store;
-	return store.RemoveKey(key) == B_OK || FindPassword(email).empty();
-}

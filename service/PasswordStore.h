@@ -11,5 +11,3 @@
 bool StorePassword(const std::string& email, const std::string& password);
 // Empty when no entry exists or the key store cannot be reached.
 std::string FindPassword(const std::string& email);
-// Removes the entry; true when none is left (also when there was none).
-bool ForgetPassword(const std::string& email);

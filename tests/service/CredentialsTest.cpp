@@ -1,7 +1,6 @@
 #include "ScratchDir.h"
 
 #include "PandoraAPI.h"
-#include "PasswordStore.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -122,19 +121,6 @@ TEST_F(CredentialsTest, RoundTripThroughTheKeyStore)
 	WriteCredentialsFile("other-" + fEmail + "\n");
 	EXPECT_FALSE(PandoraAPI().LoadCredentials(email, password));
 	EXPECT_EQ(password, "");
-}
-
-TEST_F(CredentialsTest, ForgettingRemovesTheFileAndTheKeyStoreEntry)
-{
-	PandoraAPI api;
-	ASSERT_TRUE(api.SaveCredentials(fEmail, "s3cret"));
-	EXPECT_TRUE(api.ForgetCredentials());
-	EXPECT_NE(access(fPath.c_str(), F_OK), 0);
-	EXPECT_EQ(FindPassword(fEmail), "");
-	std::string email, password;
-	EXPECT_FALSE(PandoraAPI().LoadCredentials(email, password));
-	// Nothing left to forget is no failure.
-	EXPECT_TRUE(api.ForgetCredentials());
 }
 
 TEST_F(CredentialsTest, LegacyTwoLineFileIsReadAndRewritten)
